@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/IAgentLink.h"
+
+namespace pelwick {
+
+// The agent of a session that has not been configured yet: reports go nowhere.
+class CNullAgent : public IAgentLink {
+public:
+    void SetErrorText(const std::string&) override {}
+    void UpdateTrayIcon() override {}
+    void UpdateTooltip() override {}
+    void ClearError() override {}
+    void ResetChime() override {}
+    void SuspendPolling() override {}
+    void RestartPollTimer() override {}
+    void BeginBusy() override {}
+    void EndBusy() override {}
+};
+
+}  // namespace pelwick

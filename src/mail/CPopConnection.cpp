@@ -1,0 +1,152 @@
+#include "mail/CPopConnection.h"
+
+#include "mail/CNullAgent.h"
+#include "mail/ServerText.h"
+
+namespace pelwick {
+
+namespace {
+
+IAgentLink& AgentOf(const CSessionSettings& settings) {
+    static CNullAgent nullAgent;
+    return settings.m_pAgent ? *settings.m_pAgent : nullAgent;
+}
+
+}  // namespace
+
+CPopConnection::CPopConnection(ISocketFactory& socketFactory,
+                               std::shared_ptr<const CSessionSettings> pSettings)
+    : m_socketFactory(socketFactory),
+      m_pSettings(std::move(pSettings)),
+      m_agent(AgentOf(*m_pSettings)) {}
+
+CPopConnection::~CPopConnection() { Teardown(); }
+
+bool CPopConnection::CreateSocket() {
+    m_pSocket = m_socketFactory.MakeSocket();
+    return m_pSocket && m_pSocket->Create();
+}
+
+bool CPopConnection::Connect(const std::string& strHost, unsigned nPort) {
+    m_bPeerClosed = false;
+    return m_pSocket && m_pSocket->Connect(strHost, nPort);
+}
+
+int CPopConnection::LastSocketError() const {
+    return m_pSocket ? m_pSocket->GetLastError() : kSockNOTINITIALISED;
+}
+
+void CPopConnection::DiscardSocket() { m_pSocket.reset(); }
+
+int CPopConnection::SendCommand(const std::string& strCommand) {
+    if (!m_pSocket) return 0;
+    const std::string strWire = strCommand + "\r\n";
+    if (m_pSocket->Send(strWire.data(), static_cast<int>(strWire.size())) <= 0) {
+        Report("Error sending data to host - Send rc <= 0");
+        return 0;
+    }
+    return 1;
+}
+
+bool CPopConnection::ReceiveIntoPending() {
+    char buffer[kReceiveSize];
+    const int nReceived = m_pSocket->Receive(buffer, kReceiveSize);
+    if (nReceived < 0) {
+        Report("Error during read from host - Receive -1");
+        return false;
+    }
+    if (nReceived == 0) m_bPeerClosed = true;
+    m_strPending.append(buffer, static_cast<std::size_t>(nReceived));
+    return true;
+}
+
+CReadResult CPopConnection::ReadLine() {
+    CReadResult result;
+    int nReceives = 0;
+    for (;;) {
+        if (m_strPending.empty()) {
+            if (!m_pSocket) return result;
+            if (!ReceiveIntoPending()) {
+                result.nStatus = -1;
+                return result;
+            }
+            ++nReceives;
+        }
+        std::size_t nCr = m_strPending.find('\r');
+        if (nCr == std::string::npos) {
+            result.strLine += m_strPending;
+            m_strPending.clear();
+            if (nReceives >= kMaxReceivesPerLine) break;
+            continue;
+        }
+        if (nCr + 1 == m_strPending.size() && nReceives < kMaxReceivesPerLine) {
+            // Learn the character after the CR before the line is cut.
+            if (!ReceiveIntoPending()) {
+                result.nStatus = -1;
+                return result;
+            }
+            ++nReceives;
+            continue;
+        }
+        result.strLine.append(m_strPending, 0, nCr);
+        m_strPending.erase(0, nCr + 2);
+        break;
+    }
+    result.nStatus = static_cast<int>(result.strLine.size());
+    return result;
+}
+
+bool CPopConnection::IsErrorReply(const std::string& strLine) {
+    if (strLine.empty() || strLine[0] != '-') return false;
+    Report(strLine.substr(0, kErrorTextLength));
+    return true;
+}
+
+long CPopConnection::ReadStatusNumber() {
+    const CReadResult reply = ReadLine();
+    if (IsErrorReply(reply.strLine) || reply.Failed()) return 0;
+    return ParseAtol(GetField(reply.strLine, 1, ' '));
+}
+
+void CPopConnection::Report(const std::string& strText) {
+    m_agent.SetErrorText(MakeDisplaySafe(strText));
+    m_agent.UpdateTrayIcon();
+}
+
+void CPopConnection::ReportError(const std::string& strText) {
+    Report(strText);
+    Quit();
+}
+
+int CPopConnection::Quit() {
+    if (m_pSocket) {
+        SendCommand("QUIT");
+        m_pSocket->Close();
+        m_pSocket.reset();
+    }
+    return 1;
+}
+
+bool CPopConnection::QuitAndConfirm() {
+    if (!m_pSocket) return false;
+    SendCommand("QUIT");
+    const CReadResult reply = ReadLine();
+    const bool bConfirmed = !reply.EmptyOrFailed() && !IsErrorReply(reply.strLine);
+    m_pSocket->Close();
+    m_pSocket.reset();
+    return bConfirmed;
+}
+
+void CPopConnection::Teardown() {
+    if (!m_pSocket) return;
+    m_pSocket->ShutdownSend();
+    char buffer[kDrainSize];
+    for (int nDrained = 0; nDrained < kMaxDrainBytes;) {
+        const int nReceived = m_pSocket->Receive(buffer, kDrainSize);
+        if (nReceived <= 0) break;
+        nDrained += nReceived;
+    }
+    m_pSocket.reset();
+}
+
+}  // namespace pelwick

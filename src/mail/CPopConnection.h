@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "mail/CSessionSettings.h"
+#include "platform/IAgentLink.h"
+#include "platform/ISocket.h"
+
+namespace pelwick {
+
+// One line as ReadLine hands it out: the text without its terminator, and
+// the status (-1 when a receive failed during the call, else the length).
+struct CReadResult {
+    std::string strLine;
+    int nStatus = 0;
+
+    bool Failed() const { return nStatus == -1; }
+    bool EmptyOrFailed() const { return strLine.empty() || Failed(); }
+};
+
+// The transport of one POP3 conversation: the socket, the text received but
+// not yet handed out, and the way failures reach the agent. Each operation
+// that talks to the server has its own, so a check and a retrieval never
+// share one connection or its pending text.
+class CPopConnection {
+public:
+    // Bytes asked for by one receive.
+    static constexpr int kReceiveSize = 512;
+    // Receives within one ReadLine; bounds a line at 20 x 512 bytes.
+    static constexpr int kMaxReceivesPerLine = 20;
+    // Error text taken from an error reply.
+    static constexpr std::size_t kErrorTextLength = 64;
+    // Bytes asked for by one receive while draining at teardown.
+    static constexpr int kDrainSize = 50;
+    // Most bytes drained at teardown: a server that keeps talking after our
+    // shutdown must not keep the caller here.
+    static constexpr int kMaxDrainBytes = 64 * 1024;
+
+    // The connection works with one settings snapshot from start to end, and
+    // reports to the agent that snapshot names.
+    CPopConnection(ISocketFactory& socketFactory, std::shared_ptr<const CSessionSettings> pSettings);
+    ~CPopConnection();
+    CPopConnection(const CPopConnection&) = delete;
+    CPopConnection& operator=(const CPopConnection&) = delete;
+
+    bool HasSocket() const { return m_pSocket != nullptr; }
+    // True once a receive found the peer closed and nothing is left to read:
+    // every further ReadLine would only give empty lines.
+    bool PeerClosed() const { return m_bPeerClosed && m_strPending.empty(); }
+    // Makes and creates a socket; on failure the socket is kept so that its
+    // last error can be read, and DiscardSocket drops it.
+    bool CreateSocket();
+    bool Connect(const std::string& strHost, unsigned nPort);
+    int LastSocketError() const;
+    void DiscardSocket();
+
+    int SendCommand(const std::string& strCommand);
+    CReadResult ReadLine();
+    bool IsErrorReply(const std::string& strLine);
+    long ReadStatusNumber();
+    // Reports the text to the agent and ends the connection.
+    void ReportError(const std::string& strText);
+    // Reports the text to the agent; the connection is not touched.
+    void Report(const std::string& strText);
+    int Quit();
+    // Sends QUIT and reads its reply: where the server acts on QUIT (a
+    // deletion), success may be claimed only once it said so.
+    bool QuitAndConfirm();
+
+    // Received text not yet handed out (for the scan's remainder rule).
+    void ClearPending() { m_strPending.clear(); }
+    const std::string& Pending() const { return m_strPending; }
+
+    IAgentLink& Agent() { return m_agent; }
+    const CSessionSettings& Settings() const { return *m_pSettings; }
+
+private:
+    // One receive appended to the pending text; false when it failed.
+    bool ReceiveIntoPending();
+    void Teardown();
+
+    ISocketFactory& m_socketFactory;
+    std::shared_ptr<const CSessionSettings> m_pSettings;
+    IAgentLink& m_agent;
+    std::unique_ptr<ISocket> m_pSocket;
+    std::string m_strPending;  // untrusted: raw bytes from the server
+    bool m_bPeerClosed = false;
+};
+
+}  // namespace pelwick

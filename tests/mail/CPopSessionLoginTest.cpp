@@ -1,0 +1,147 @@
+#include "PopSessionFixture.h"
+
+namespace pelwick::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class PopLoginTest : public PopSessionFixture {
+protected:
+    PopLoginTest() { Configure(); }
+
+    int LoginOnce() {
+        m_pConnection = m_session.MakeConnection();
+        return m_session.ConnectAndLogin(*m_pConnection);
+    }
+
+    // One attempt that the server refuses at PASS.
+    void RefusedAttempt() {
+        m_server.Accept("pop.test", 110)
+            .Send("+OK ready\r\n")
+            .Expect("USER alice\r\n")
+            .Send("+OK\r\n")
+            .Expect("PASS secret1\r\n")
+            .Send("-ERR [AUTH] Authentication failed.\r\n")
+            .Expect("QUIT\r\n");
+    }
+
+    std::unique_ptr<CPopConnection> m_pConnection;
+};
+
+TEST_F(PopLoginTest, UserAndPassLogIn) {
+    Login();
+    EXPECT_EQ(LoginOnce(), 1);
+    EXPECT_TRUE(m_pConnection->HasSocket());
+    EXPECT_THAT(m_agent.Calls(), IsEmpty());
+    ExpectWholeScriptPlayed();
+}
+
+TEST_F(PopLoginTest, EmptyReplyToPassCountsAsLoggedIn) {
+    m_server.Accept("pop.test", 110).Send("+OK ready\r\n").Expect("USER alice\r\n")
+            .Send("+OK\r\n").Expect("PASS secret1\r\n").Send("\r\n");
+    EXPECT_EQ(LoginOnce(), 1);
+    ExpectWholeScriptPlayed();
+}
+
+TEST_F(PopLoginTest, RefusedPasswordWithCheckingEnabledIsTriedTenTimes) {
+    for (int i = 0; i < 10; ++i) RefusedAttempt();
+    EXPECT_EQ(LoginOnce(), 0);
+    EXPECT_EQ(m_server.Connections(), 10);
+    EXPECT_EQ(m_pause.Pauses(), std::vector<int>(10, 3000));
+    EXPECT_EQ(m_agent.ErrorText(), "Socket Error - trying again in 3 sec");
+    EXPECT_EQ(m_agent.Count("SetErrorText(-ERR [AUTH] Authentication failed.)"), 10);
+    EXPECT_FALSE(m_pConnection->HasSocket());
+    ExpectWholeScriptPlayed();
+}
+
+TEST_F(PopLoginTest, RefusedPasswordThenAcceptedOnTheNextAttempt) {
+    RefusedAttempt();
+    Login();
+    EXPECT_EQ(LoginOnce(), 1);
+    EXPECT_EQ(m_pause.Pauses(), std::vector<int>{3000});
+    ExpectWholeScriptPlayed();
+}
+
+TEST_F(PopLoginTest, RefusedPasswordWithCheckingDisabledFailsAtOnceWithTheServersLine) {
+    m_session.m_bCheckingEnabled = 0;
+    RefusedAttempt();
+    EXPECT_EQ(LoginOnce(), 0);
+    EXPECT_EQ(m_server.Connections(), 1);
+    EXPECT_THAT(m_pause.Pauses(), IsEmpty());
+    EXPECT_EQ(m_agent.ErrorText(), "-ERR [AUTH] Authentication failed.");
+    ExpectWholeScriptPlayed();
+}
+
+TEST_F(PopLoginTest, FailedReadOfThePassReplyIsRetriedLikeARefusal) {
+    m_session.m_bCheckingEnabled = 0;
+    m_server.Accept("pop.test", 110).Send("+OK ready\r\n").Expect("USER alice\r\n")
+            .Send("+OK\r\n").Expect("PASS secret1\r\n").FailReceive().Expect("QUIT\r\n");
+    EXPECT_EQ(LoginOnce(), 0);
+    EXPECT_EQ(m_agent.ErrorText(), "Error during read from host - Receive -1");
+    ExpectWholeScriptPlayed();
+}
+
+struct LoginFailureCase {
+    const char* pszName;
+    void (*script)(CScriptedServer&);
+    const char* pszErrorText;
+};
+
+const LoginFailureCase kLoginFailures[] = {
+    {"create fails", [](CScriptedServer& s) { s.FailCreate(kSockEMFILE); },
+     "Create Socket Failed (WSAEMFILE)"},
+    {"connect refused", [](CScriptedServer& s) { s.RefuseConnect(); }, "Socket Connect Failed"},
+    {"empty greeting",
+     [](CScriptedServer& s) { s.Accept("pop.test", 110).Send("\r\n").Expect("QUIT\r\n"); },
+     "Logon Error - first line from host was null"},
+    {"greeting read fails",
+     [](CScriptedServer& s) { s.Accept("pop.test", 110).FailReceive().Expect("QUIT\r\n"); },
+     "Logon Error - first line from host was null"},
+    {"greeting is an error",
+     [](CScriptedServer& s) {
+         s.Accept("pop.test", 110).Send("-ERR too many connections\r\n").Expect("QUIT\r\n");
+     },
+     "-ERR too many connections"},
+    {"no reply to USER",
+     [](CScriptedServer& s) {
+         s.Accept("pop.test", 110).Send("+OK ready\r\n").Expect("USER alice\r\n").Send("\r\n")
+             .Expect("QUIT\r\n");
+     },
+     "No response to USER command"},
+    {"USER refused",
+     [](CScriptedServer& s) {
+         s.Accept("pop.test", 110).Send("+OK ready\r\n").Expect("USER alice\r\n")
+             .Send("-ERR unknown user\r\n").Expect("QUIT\r\n");
+     },
+     "-ERR unknown user"},
+};
+
+TEST_F(PopLoginTest, FailuresBeforePassAreNeverRetried) {
+    for (const auto& c : kLoginFailures) {
+        SCOPED_TRACE(c.pszName);
+        CScriptedServer server;
+        CScriptedSocketFactory sockets(server);
+        CRecordingAgent agent;
+        CPopSession session(sockets, m_hostLocks, m_pause);
+        session.Configure("alice", "secret1", "pop.test", 110, 5000, "", "", "", 25, "", &agent,
+                          "", "", "", 0);
+        c.script(server);
+        auto pConnection = session.MakeConnection();
+        EXPECT_EQ(session.ConnectAndLogin(*pConnection), 0);
+        EXPECT_EQ(agent.ErrorText(), c.pszErrorText);
+        EXPECT_FALSE(pConnection->HasSocket());
+        EXPECT_THAT(server.Failures(), IsEmpty());
+        EXPECT_TRUE(server.Done()) << server.Remaining();
+    }
+    EXPECT_THAT(m_pause.Pauses(), IsEmpty());
+}
+
+TEST_F(PopLoginTest, ErrorGreetingIsShownWholeButSafe) {
+    m_server.Accept("pop.test", 110).Send("-ERR \x1b[31mred\x1b[0m\r\n").Expect("QUIT\r\n");
+    EXPECT_EQ(LoginOnce(), 0);
+    EXPECT_EQ(m_agent.ErrorText(), "-ERR ?[31mred?[0m");
+}
+
+}  // namespace
+}  // namespace pelwick::test

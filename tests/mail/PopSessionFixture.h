@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/CRecordingAgent.h"
+#include "fakes/CRecordingPause.h"
+#include "fakes/CScriptedServer.h"
+#include "mail/CHostLockMap.h"
+#include "mail/CPopSession.h"
+
+namespace pelwick::test {
+
+// A session of user alice on pop.test:110, talking to a scripted server.
+class PopSessionFixture : public ::testing::Test {
+protected:
+    void Configure(const std::string& strFilterTo = "", const std::string& strFilterFrom = "",
+                   const std::string& strFilterSubject = "", int bReverse = 0) {
+        m_session.Configure("alice", "secret1", "pop.test", 110, 5000, "me@here.test", "Me",
+                            "smtp.test", 25, "here.test", &m_agent, strFilterTo, strFilterFrom,
+                            strFilterSubject, bReverse);
+    }
+
+    CScriptedServer& Login() {
+        return m_server.Accept("pop.test", 110)
+            .Send("+OK ready\r\n")
+            .Expect("USER alice\r\n")
+            .Send("+OK\r\n")
+            .Expect("PASS secret1\r\n")
+            .Send("+OK logged in\r\n");
+    }
+
+    // The server offers neither sizes nor ids beyond what TOP says.
+    CScriptedServer& NoListings() {
+        return m_server.Expect("LIST\r\n").Send("-ERR not now\r\n")
+                       .Expect("UIDL\r\n").Send("-ERR not now\r\n");
+    }
+
+    void ExpectWholeScriptPlayed() {
+        EXPECT_THAT(m_server.Failures(), ::testing::IsEmpty());
+        EXPECT_TRUE(m_server.Done()) << "left: " << m_server.Remaining();
+    }
+
+    CScriptedServer m_server;
+    CScriptedSocketFactory m_sockets{m_server};
+    CHostLockMap m_hostLocks;
+    CRecordingPause m_pause;
+    CRecordingAgent m_agent;
+    CPopSession m_session{m_sockets, m_hostLocks, m_pause};
+};
+
+}  // namespace pelwick::test
