@@ -1,5 +1,6 @@
 #include "mail/COutgoingMail.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "mail/MimeText.h"
 #include "mail/ServerText.h"
 #include "mail/SmtpBody.h"
+#include "mail/Utf8Text.h"
 
 namespace pelwick {
 
@@ -79,9 +81,13 @@ bool COutgoingMail::TakeRecipients(const CMsgHeader& header) {
             const std::optional<std::string> strAddress = AddressOf(strEntry);
             if (!strAddress) {
                 return Refuse("Message not sent - not an e-mail address: '" +
-                              strEntry.substr(0, kQuotedEntryLength) + "'");
+                              strEntry.substr(0, Utf8CutLength(strEntry, kQuotedEntryLength)) + "'");
             }
-            m_recipients.push_back(*strAddress);
+            // One address named twice would otherwise be delivered twice.
+            if (std::find(m_recipients.begin(), m_recipients.end(), *strAddress) ==
+                m_recipients.end()) {
+                m_recipients.push_back(*strAddress);
+            }
         }
     }
     if (m_recipients.empty()) return Refuse("Message not sent - no address in To or Cc");

@@ -424,7 +424,8 @@ int CPopSession::RetrieveMessage(int nIndex, CMailMessage* pMessage) {
     pMessage->m_header.m_strReturnEmail = connection.Settings().m_strReturnEmail;
     pMessage->m_header.m_strReturnName = connection.Settings().m_strReturnName;
     if (!ReadMessageText(connection, *pMessage)) {
-        connection.Quit();
+        // QUIT on a broken connection would only replace the reason shown.
+        EndBrokenConnection(connection);
         return 0;
     }
     connection.Quit();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "mail/Utf8Text.h"
+
 namespace pelwick {
 
 namespace {
@@ -10,19 +12,6 @@ namespace {
 // "=?UTF-8?B?" and "?=" takes 12, leaving 63 for Base64, that is 15 groups
 // of 4 characters, each carrying 3 bytes.
 constexpr std::size_t kMaxBytesPerWord = 45;
-
-bool IsContinuationByte(char ch) {
-    return (static_cast<unsigned char>(ch) & 0xC0) == 0x80;
-}
-
-// The length of the next word: at most the limit, and not ending inside a
-// UTF-8 sequence unless a single sequence is longer than the limit.
-std::size_t WordLength(std::string_view strRest) {
-    if (strRest.size() <= kMaxBytesPerWord) return strRest.size();
-    std::size_t nLength = kMaxBytesPerWord;
-    while (nLength > 0 && IsContinuationByte(strRest[nLength])) --nLength;
-    return nLength > 0 ? nLength : kMaxBytesPerWord;
-}
 
 }  // namespace
 
@@ -55,7 +44,7 @@ std::string EncodeBase64(std::string_view strBytes) {
 std::string EncodeHeaderWords(std::string_view strUtf8) {
     std::string strWords;
     while (!strUtf8.empty()) {
-        const std::size_t nLength = WordLength(strUtf8);
+        const std::size_t nLength = Utf8CutLength(strUtf8, kMaxBytesPerWord);
         if (!strWords.empty()) strWords += "\r\n ";
         strWords += "=?UTF-8?B?" + EncodeBase64(strUtf8.substr(0, nLength)) + "?=";
         strUtf8.remove_prefix(nLength);

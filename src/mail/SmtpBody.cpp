@@ -1,21 +1,15 @@
 #include "mail/SmtpBody.h"
 
+#include "mail/Utf8Text.h"
+
 namespace pelwick {
 
 namespace {
 
-bool IsContinuationByte(char ch) {
-    return (static_cast<unsigned char>(ch) & 0xC0) == 0x80;
-}
-
 // The length of the next piece of a line. A piece that begins with "."
 // gets one more dot, so it takes one byte less to stay within the limit.
 std::size_t PieceLength(std::string_view strRest) {
-    const std::size_t nRoom = kMaxSmtpLineLength - (strRest.front() == '.' ? 1 : 0);
-    if (strRest.size() <= nRoom) return strRest.size();
-    std::size_t nLength = nRoom;
-    while (nLength > 0 && IsContinuationByte(strRest[nLength])) --nLength;
-    return nLength > 0 ? nLength : nRoom;
+    return Utf8CutLength(strRest, kMaxSmtpLineLength - (strRest.front() == '.' ? 1 : 0));
 }
 
 void AppendLine(std::string& strOut, std::string_view strLine) {
