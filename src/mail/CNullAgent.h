@@ -18,4 +18,10 @@ public:
     void EndBusy() override {}
 };
 
+// The agent to report to: the one given, or one that drops every report.
+inline IAgentLink& AgentOrNull(IAgentLink* pAgent) {
+    static CNullAgent nullAgent;
+    return pAgent ? *pAgent : nullAgent;
+}
+
 }  // namespace pelwick

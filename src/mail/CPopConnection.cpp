@@ -5,20 +5,11 @@
 
 namespace pelwick {
 
-namespace {
-
-IAgentLink& AgentOf(const CSessionSettings& settings) {
-    static CNullAgent nullAgent;
-    return settings.m_pAgent ? *settings.m_pAgent : nullAgent;
-}
-
-}  // namespace
-
 CPopConnection::CPopConnection(ISocketFactory& socketFactory,
                                std::shared_ptr<const CSessionSettings> pSettings)
     : m_socketFactory(socketFactory),
       m_pSettings(std::move(pSettings)),
-      m_agent(AgentOf(*m_pSettings)) {}
+      m_agent(AgentOrNull(m_pSettings->m_pAgent)) {}
 
 CPopConnection::~CPopConnection() { Teardown(); }
 

@@ -1,5 +1,7 @@
 #include "mail/CPopSession.h"
 
+#include "mail/CNullAgent.h"
+#include "mail/CSmtpSender.h"
 #include "mail/HeaderRules.h"
 #include "mail/ServerText.h"
 #include "mail/SocketErrorName.h"
@@ -512,8 +514,13 @@ int CPopSession::CheckMessageIdentity(CPopConnection& connection, const CMsgHead
 // ---- sending ----------------------------------------------------------------
 
 int CPopSession::SendMail(CMailMessage message) {
-    (void)message;
-    return 0;  // SMTP_PENDING
+    const auto pSettings = Settings();
+    // A send never overlaps a check of the mailbox's POP3 host.
+    std::lock_guard hostLock(m_hostLocks.GetHostLock(pSettings->m_strHost));
+    std::unique_lock sendLock(m_sendLock, std::defer_lock);
+    if (!sendLock.try_lock_for(LockWait(*pSettings))) return 0;
+    CSmtpSender sender(m_socketFactory, AgentOrNull(pSettings->m_pAgent), m_clock);
+    return sender.Send(*pSettings, message);
 }
 
 }  // namespace pelwick

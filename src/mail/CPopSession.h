@@ -14,6 +14,7 @@
 
 #include "mail/CHostLockMap.h"
 #include "mail/CMailSession.h"
+#include "mail/CMessageClock.h"
 #include "mail/CPopConnection.h"
 #include "mail/CSessionSettings.h"
 #include "platform/IAgentLink.h"
@@ -95,6 +96,9 @@ public:
     // A connection for one operation, with the settings as they are now.
     std::unique_ptr<CPopConnection> MakeConnection() const;
 
+    // Where sent mail takes its Date and Message-ID from.
+    void SetMessageClock(const CMessageClock& clock) { m_clock = clock; }
+
     // Tests and the destructor: waits until every check worker has ended.
     void WaitForChecks();
 
@@ -136,6 +140,7 @@ private:
     std::shared_ptr<const HeaderList> m_pHeaders;
 
     std::atomic<std::int32_t> m_bRescan{0};
+    CMessageClock m_clock;
 
     std::recursive_timed_mutex m_listLock;
     std::recursive_timed_mutex m_sendLock;

@@ -50,12 +50,16 @@ long ParseAtol(std::string_view strText) {
     return bNegative ? -nValue : nValue;
 }
 
-std::string MakeDisplaySafe(std::string_view strText) {
+namespace {
+
+std::string ReplaceControls(std::string_view strText, bool bKeepTabs) {
     std::string strSafe;
     strSafe.reserve(strText.size());
     for (std::size_t i = 0; i < strText.size(); ++i) {
         const auto ch = static_cast<unsigned char>(strText[i]);
-        if (ch < 0x20 || ch == 0x7F) {
+        if (ch == '\t' && bKeepTabs) {
+            strSafe += '\t';
+        } else if (ch < 0x20 || ch == 0x7F) {
             strSafe += '?';
         } else if (ch == 0xC2 && i + 1 < strText.size() &&
                    static_cast<unsigned char>(strText[i + 1]) >= 0x80 &&
@@ -67,6 +71,14 @@ std::string MakeDisplaySafe(std::string_view strText) {
         }
     }
     return strSafe;
+}
+
+}  // namespace
+
+std::string MakeDisplaySafe(std::string_view strText) { return ReplaceControls(strText, false); }
+
+std::string MakeDisplaySafeKeepingTabs(std::string_view strText) {
+    return ReplaceControls(strText, true);
 }
 
 }  // namespace pelwick

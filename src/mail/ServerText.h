@@ -20,5 +20,7 @@ long ParseAtol(std::string_view strText);
 // UTF-8) replaced by '?', so that nothing a server sends can move a cursor,
 // start an escape sequence or break a line where it is shown.
 std::string MakeDisplaySafe(std::string_view strText);
+// The same, keeping tabs: for message text shown as lines.
+std::string MakeDisplaySafeKeepingTabs(std::string_view strText);
 
 }  // namespace pelwick

@@ -20,6 +20,8 @@ public:
                                                const std::string& strKey,
                                                const std::string& strClear) = 0;
     // The clear password, or nothing when the stored form cannot be opened.
+    // A value IsProtected refuses is not opened: it is a plain password of
+    // an earlier version, which the caller takes as it is.
     virtual std::optional<std::string> Unprotect(const std::string& strStored) = 0;
 };
 

@@ -192,3 +192,33 @@ TEST_F(PopRetrieveDeleteTest, WithoutIdsEqualSizesAreAllThereIsToGoOn) {
 
 }  // namespace
 }  // namespace pelwick::test
+
+namespace pelwick::test {
+namespace {
+
+TEST_F(PopRetrieveDeleteTest, SendMailTalksToTheMailboxsSmtpServer) {
+    Configure();
+    m_session.SetMessageClock(CMessageClock(
+        [] { return std::chrono::sys_days{std::chrono::year{2026} / 3 / 3} + std::chrono::hours{14}; },
+        [] { return std::string("m1"); }));
+    m_server.Accept("smtp.test", 25).Send("220 smtp.test ready\r\n")
+        .Expect("HELO here.test\r\n").Send("250 hello\r\n")
+        .Expect("MAIL FROM:<me@here.test>\r\n").Send("250 ok\r\n")
+        .Expect("RCPT TO:<bob@b.test>\r\n").Send("250 ok\r\n")
+        .Expect("DATA\r\n").Send("354 go ahead\r\n")
+        .Expect("To: bob@b.test\r\n").Expect("Subject: Hi\r\n").Expect("From: <me@here.test>\r\n")
+        .Expect("Date: Tue, 03 Mar 2026 14:00:00 +0000\r\n").Expect("Message-ID: <m1@here.test>\r\n")
+        .Expect("\r\n").Expect("Hello Bob\r\n").Expect("\r\n.\r\n").Send("250 queued\r\n")
+        .Expect("QUIT\r\n");
+    CMailMessage message;
+    message.m_header.m_strTo = "bob@b.test";
+    message.m_header.m_strFrom = "<me@here.test>";
+    message.m_header.m_strSubject = "Hi";
+    message.m_strText = "Hello Bob\r\n";
+    EXPECT_EQ(m_session.SendMail(message), 1);
+    ExpectWholeScriptPlayed();
+    EXPECT_THAT(m_agent.Calls(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace pelwick::test

@@ -1,0 +1,119 @@
+#include "platform/posix/CPosixSocket.h"
+
+#include <sys/socket.h>
+
+#include <utility>
+
+namespace pelwick {
+
+CPosixSocket::CPosixSocket(std::chrono::milliseconds timeout)
+    : CPosixSocket(timeout, CHostResolver(timeout)) {}
+
+CPosixSocket::CPosixSocket(std::chrono::milliseconds timeout, CHostResolver resolver)
+    : m_timeout(timeout), m_resolver(std::move(resolver)) {}
+
+CPosixSocket::~CPosixSocket() { Close(); }
+
+bool CPosixSocket::Create() {
+    Close();
+    // The family is known only once the host is resolved. IPv4 is the likely
+    // one, and opening it now reports a shortage of descriptors here, where
+    // the caller expects it, rather than as a failed connect.
+    int nError = kSockNoError;
+    m_pSpare = CPosixStream::Open(AF_INET, m_timeout, nError);
+    if (!m_pSpare && nError == kSockEAFNOSUPPORT) {
+        m_pSpare = CPosixStream::Open(AF_INET6, m_timeout, nError);
+    }
+    if (!m_pSpare) return Fail(nError);
+    m_bCreated = true;
+    return true;
+}
+
+bool CPosixSocket::Connect(const std::string& strHost, unsigned nPort) {
+    if (!m_bCreated) return Fail(kSockENOTSOCK);
+    if (m_pStream) return Fail(kSockEISCONN);
+    if (nPort == 0 || nPort > kMaxPort) return Fail(kSockEADDRNOTAVAIL);
+    int nError = kSockNoError;
+    const CHostResolver::AddressList pAddresses = m_resolver.Resolve(strHost, nPort, nError);
+    if (!pAddresses) return Fail(nError);
+    nError = ConnectFirstReachable(pAddresses.get());
+    if (nError != kSockNoError) return Fail(nError);
+    m_pSpare.reset();
+    return true;
+}
+
+int CPosixSocket::ConnectFirstReachable(const addrinfo* pAddresses) {
+    int nError = kSockHOST_NOT_FOUND;
+    int nTried = 0;
+    for (const addrinfo* pAddress = pAddresses; pAddress && nTried < kMaxAddressesTried;
+         pAddress = pAddress->ai_next, ++nTried) {
+        std::unique_ptr<CPosixStream> pStream = TakeStreamFor(pAddress->ai_family, nError);
+        if (!pStream) continue;
+        nError = pStream->Connect(pAddress->ai_addr, pAddress->ai_addrlen);
+        if (nError == kSockNoError) {
+            m_pStream = std::move(pStream);
+            break;
+        }
+    }
+    return nError;
+}
+
+std::unique_ptr<CPosixStream> CPosixSocket::TakeStreamFor(int nFamily, int& nError) {
+    if (m_pSpare && m_pSpare->Family() == nFamily) return std::move(m_pSpare);
+    return CPosixStream::Open(nFamily, m_timeout, nError);
+}
+
+int CPosixSocket::Send(const char* pData, int nLength) {
+    int nError = kSockNoError;
+    IByteChannel* pChannel = ChannelFor(pData, nLength, nError);
+    const int nResult = pChannel ? pChannel->Send(pData, nLength, nError) : -1;
+    return Recorded(nResult, nError);
+}
+
+int CPosixSocket::Receive(char* pBuffer, int nLength) {
+    int nError = kSockNoError;
+    IByteChannel* pChannel = ChannelFor(pBuffer, nLength, nError);
+    const int nResult = pChannel ? pChannel->Receive(pBuffer, nLength, nError) : -1;
+    return Recorded(nResult, nError);
+}
+
+void CPosixSocket::Close() {
+    m_pStream.reset();
+    m_pSpare.reset();
+    m_bCreated = false;
+}
+
+void CPosixSocket::ShutdownSend() {
+    int nError = kSockNoError;
+    IByteChannel* pChannel = Channel(nError);
+    if (pChannel) nError = pChannel->ShutdownSend();
+    if (nError != kSockNoError) m_nLastError = nError;
+}
+
+int CPosixSocket::GetLastError() const { return m_nLastError; }
+
+IByteChannel* CPosixSocket::Channel(int& nError) {
+    if (m_pStream) return m_pStream.get();
+    nError = m_bCreated ? kSockENOTCONN : kSockENOTSOCK;
+    return nullptr;
+}
+
+IByteChannel* CPosixSocket::ChannelFor(const char* pBytes, int nLength, int& nError) {
+    if (!pBytes || nLength <= 0) {
+        nError = kSockEINVAL;
+        return nullptr;
+    }
+    return Channel(nError);
+}
+
+bool CPosixSocket::Fail(int nError) {
+    m_nLastError = nError;
+    return false;
+}
+
+int CPosixSocket::Recorded(int nResult, int nError) {
+    if (nResult < 0) m_nLastError = nError;
+    return nResult;
+}
+
+}  // namespace pelwick
