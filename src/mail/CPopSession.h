@@ -17,6 +17,7 @@
 #include "mail/CMessageClock.h"
 #include "mail/CPopConnection.h"
 #include "mail/CSessionSettings.h"
+#include "mail/CTimedRecursiveMutex.h"
 #include "platform/IAgentLink.h"
 #include "platform/IPause.h"
 #include "platform/ISocket.h"
@@ -142,10 +143,10 @@ private:
     std::atomic<std::int32_t> m_bRescan{0};
     CMessageClock m_clock;
 
-    std::recursive_timed_mutex m_listLock;
-    std::recursive_timed_mutex m_sendLock;
-    std::recursive_timed_mutex m_connectLock;
-    std::recursive_timed_mutex m_scanLock;
+    CTimedRecursiveMutex m_listLock;
+    CTimedRecursiveMutex m_sendLock;
+    CTimedRecursiveMutex m_connectLock;
+    CTimedRecursiveMutex m_scanLock;
 
     struct CWorker {
         std::thread thread;

@@ -118,6 +118,7 @@ bool CPrivateKeyring::StartKeyring(std::string& strWhyNot) {
         return false;
     }
     m_keyring.write("throwaway-test-password");
+    m_keyring.waitForBytesWritten(kStepWaitMs);
     m_keyring.closeWriteChannel();
     for (int i = 0; i < kNamePolls; ++i) {
         if (SecretServiceOnBus()) {
