@@ -143,16 +143,26 @@ std::optional<int> CCli::Row(const std::string& strRow, CCliMailbox& mailbox) {
     return *nRow - 1;
 }
 
+std::unique_ptr<CCliMailbox> CCli::ScannedMailbox(const std::vector<std::string>& args,
+                                                 int& nRow) {
+    const auto section = ActiveMailbox(args[0]);
+    if (!section) return nullptr;
+    auto pMailbox = std::make_unique<CCliMailbox>(m_services, *section);
+    if (!CheckWithScan(*pMailbox)) return nullptr;
+    const auto row = Row(args[1], *pMailbox);
+    if (!row) return nullptr;
+    nRow = *row;
+    return pMailbox;
+}
+
 int CCli::Show(const std::vector<std::string>& args) {
     if (args.size() != 2) return Usage("show takes a mailbox number and a row");
-    const auto section = ActiveMailbox(args[0]);
-    if (!section) return 1;
-    CCliMailbox mailbox(m_services, *section);
-    if (!CheckWithScan(mailbox)) return 1;
-    const auto nRow = Row(args[1], mailbox);
-    if (!nRow) return 1;
+    int nRow = 0;
+    const auto pMailbox = ScannedMailbox(args, nRow);
+    if (!pMailbox) return 1;
+    CCliMailbox& mailbox = *pMailbox;
     CMailMessage message;
-    if (!mailbox.Session().RetrieveMessage(*nRow, &message)) {
+    if (!mailbox.Session().RetrieveMessage(nRow, &message)) {
         m_services.err << "Couldn't get mail message\n";
         if (mailbox.InError()) m_services.err << mailbox.TooltipLine() << "\n";
         return 1;
@@ -169,13 +179,11 @@ int CCli::Show(const std::vector<std::string>& args) {
 
 int CCli::Delete(const std::vector<std::string>& args) {
     if (args.size() != 2) return Usage("delete takes a mailbox number and a row");
-    const auto section = ActiveMailbox(args[0]);
-    if (!section) return 1;
-    CCliMailbox mailbox(m_services, *section);
-    if (!CheckWithScan(mailbox)) return 1;
-    const auto nRow = Row(args[1], mailbox);
-    if (!nRow) return 1;
-    const int nDeleted = mailbox.Session().DeleteMessage(*nRow);
+    int nRow = 0;
+    const auto pMailbox = ScannedMailbox(args, nRow);
+    if (!pMailbox) return 1;
+    CCliMailbox& mailbox = *pMailbox;
+    const int nDeleted = mailbox.Session().DeleteMessage(nRow);
     mailbox.Wait();  // the check the deletion started
     if (!nDeleted) {
         m_services.out << "Error: Message was not deleted!\n";

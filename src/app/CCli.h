@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ private:
     std::optional<std::string> ActiveMailbox(const std::string& strNumber);
     // A mailbox checked with a scan of its headers; nothing when it failed.
     bool CheckWithScan(CCliMailbox& mailbox);
+    // The mailbox named by args[0], scanned, and the list index of the row
+    // args[1] names; nothing (with the reason told) when either fails.
+    std::unique_ptr<CCliMailbox> ScannedMailbox(const std::vector<std::string>& args, int& nRow);
     // A 1-based row of the message list; nothing when out of range.
     std::optional<int> Row(const std::string& strRow, CCliMailbox& mailbox);
     bool ReadPassword(std::string& strPassword);

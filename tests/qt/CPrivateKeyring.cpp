@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 
 namespace pelwick::test {
 
@@ -44,10 +45,35 @@ bool HasProgram(const char* pName, std::string& strWhyNot) {
     return false;
 }
 
+// gtest owns it and calls TearDown after the last test.
+CPrivateKeyring* const g_pInstance = [] {
+    return static_cast<CPrivateKeyring*>(
+        ::testing::AddGlobalTestEnvironment(new CPrivateKeyring));
+}();
+
 }  // namespace
+
+CPrivateKeyring& CPrivateKeyring::Instance() {
+    return *g_pInstance;
+}
 
 CPrivateKeyring::~CPrivateKeyring() {
     Stop();
+}
+
+bool CPrivateKeyring::EnsureStarted(std::string& strWhyNot) {
+    if (m_bWasStarted || !m_strWhyNot.empty()) {
+        strWhyNot = m_strWhyNot;
+        return m_bWasStarted;
+    }
+    if (!Start(m_strWhyNot)) {
+        strWhyNot = m_strWhyNot;
+        return false;
+    }
+    m_pEnvironment = std::make_unique<CScopedEnvironment>();
+    m_pEnvironment->Set("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
+    m_bWasStarted = true;
+    return true;
 }
 
 bool CPrivateKeyring::Start(std::string& strWhyNot) {
@@ -67,10 +93,18 @@ bool CPrivateKeyring::Start(std::string& strWhyNot) {
     return false;
 }
 
+void CPrivateKeyring::Freeze(bool bFrozen) {
+    if (m_keyring.state() == QProcess::Running) {
+        ::kill(static_cast<pid_t>(m_keyring.processId()), bFrozen ? SIGSTOP : SIGCONT);
+    }
+}
+
 void CPrivateKeyring::Stop() {
+    Freeze(false);
     StopProcess(m_keyring);
     StopProcess(m_bus);
     m_pFolder.reset();
+    m_pEnvironment.reset();
 }
 
 bool CPrivateKeyring::StartBus(std::string& strWhyNot) {
