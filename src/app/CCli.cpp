@@ -19,7 +19,8 @@ constexpr char kUsage[] =
     "       pelwick-cli show N ROW\n"
     "       pelwick-cli delete N ROW\n"
     "       pelwick-cli send N --to ADDR [--cc ADDR] --subject TEXT   (body on standard input)\n"
-    "       pelwick-cli config N KEY=VALUE ... [--password-stdin]\n"
+    "       pelwick-cli config N KEY=VALUE ... [--password-stdin] [--smtp-password-stdin]\n"
+    "       (passwords are read from standard input, one line each, POP3 first)\n"
     "N is a mailbox number, ROW a line of 'list' counted from 1.\n";
 
 std::optional<int> ParsePositive(const std::string& strText) {
@@ -243,10 +244,10 @@ int CCli::Config(const std::vector<std::string>& args) {
     const std::string strSection = CProfileLayout::MailboxSection(*nNumber);
     MailboxSettings settings = LoadMailboxSettings(m_services.store, m_services.protector, strSection);
     std::vector<std::string> filterKeys;
-    bool bPasswordFromStdin = false;
+    bool bPasswordFromStdin = false, bSmtpPasswordFromStdin = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--password-stdin") {
-            bPasswordFromStdin = true;
+        if (args[i] == "--password-stdin" || args[i] == "--smtp-password-stdin") {
+            (args[i] == "--password-stdin" ? bPasswordFromStdin : bSmtpPasswordFromStdin) = true;
             continue;
         }
         const std::string strProblem = CMailboxKeyEditor::Apply(args[i], settings);
@@ -254,7 +255,8 @@ int CCli::Config(const std::vector<std::string>& args) {
         const std::string strKey = args[i].substr(0, args[i].find('='));
         if (CMailboxKeyEditor::IsFilterKey(strKey)) filterKeys.push_back(strKey);
     }
-    if (bPasswordFromStdin && !ReadPassword(settings.m_strPassword)) {
+    if ((bPasswordFromStdin && !ReadPassword(settings.m_strPassword)) ||
+        (bSmtpPasswordFromStdin && !ReadPassword(settings.m_strSmtpPassword))) {
         m_services.err << "pelwick-cli: no password on standard input; nothing was changed\n";
         return 1;
     }

@@ -17,6 +17,7 @@ using Field = std::variant<std::string MailboxSettings::*, std::uint32_t Mailbox
 struct CKey {
     const char* pszName;
     Field field;
+    int nMaxChoice = 1;  // for a choice stored as 0..nMaxChoice
 };
 
 const CKey kKeys[] = {
@@ -37,6 +38,11 @@ const CKey kKeys[] = {
     {L::kFilterFrom, &MailboxSettings::m_strFilterFrom},
     {L::kFilterSubject, &MailboxSettings::m_strFilterSubject},
     {L::kFilterReverseFlag, &MailboxSettings::m_bFilterReverse},
+    {L::kPopSecurity, &MailboxSettings::m_nPopSecurity, 2},
+    {L::kSmtpSecurity, &MailboxSettings::m_nSmtpSecurity, 2},
+    {L::kSmtpAuthFlag, &MailboxSettings::m_bSmtpAuth},
+    {L::kSmtpUsername, &MailboxSettings::m_strSmtpUsername},
+    {L::kTrustedCertFile, &MailboxSettings::m_strTrustedCertFile},
 };
 
 template <typename T>
@@ -53,8 +59,9 @@ std::string CMailboxKeyEditor::Apply(const std::string& strAssignment, MailboxSe
     if (nEquals == std::string::npos) return "expected KEY=VALUE, got '" + strAssignment + "'";
     const std::string strKey = strAssignment.substr(0, nEquals);
     const std::string strValue = strAssignment.substr(nEquals + 1);
-    if (strKey == L::kPassword) {
-        return "a password is never given on the command line: use --password-stdin";
+    if (strKey == L::kPassword || strKey == L::kSmtpPassword) {
+        return "a password is never given on the command line: use --password-stdin or "
+               "--smtp-password-stdin";
     }
     for (const CKey& key : kKeys) {
         if (strKey != key.pszName) continue;
@@ -68,9 +75,13 @@ std::string CMailboxKeyEditor::Apply(const std::string& strAssignment, MailboxSe
             }
             return {};
         }
-        const auto pFlag = std::get<std::int32_t MailboxSettings::*>(key.field);
-        if (strValue != "0" && strValue != "1") return strKey + " needs 0 or 1, got '" + strValue + "'";
-        settings.*pFlag = strValue == "1" ? 1 : 0;
+        const auto pChoice = std::get<std::int32_t MailboxSettings::*>(key.field);
+        std::int32_t nChoice = 0;
+        if (!ParseNumber(strValue, nChoice) || nChoice < 0 || nChoice > key.nMaxChoice) {
+            return strKey + " needs a number from 0 to " + std::to_string(key.nMaxChoice) +
+                   ", got '" + strValue + "'";
+        }
+        settings.*pChoice = nChoice;
         return {};
     }
     return "unknown setting '" + strKey + "'";

@@ -37,6 +37,14 @@ public:
     static constexpr char kFilterFrom[] = "FilterFrom";
     static constexpr char kFilterSubject[] = "FilterSubject";
     static constexpr char kFilterReverseFlag[] = "FilterReverseFlag";
+    // Connection security and SMTP sign-in; absent in older profiles, whose
+    // defaults keep them working as they always did.
+    static constexpr char kPopSecurity[] = "PopSecurity";
+    static constexpr char kSmtpSecurity[] = "SMTPSecurity";
+    static constexpr char kSmtpAuthFlag[] = "SMTPAuthFlag";
+    static constexpr char kSmtpUsername[] = "SMTPUsername";
+    static constexpr char kSmtpPassword[] = "SMTPPassword";
+    static constexpr char kTrustedCertFile[] = "TrustedCertFile";
 
     // Highest mailbox number the numbering searches. Only ten mailboxes run
     // at a time; the bound keeps a hand-edited nUsers from making a search

@@ -45,29 +45,35 @@ bool WriteNumber(IProfileStore& store, const std::string& strSection, const char
                                  static_cast<int>(std::min<std::uint32_t>(nValue, INT_MAX)));
 }
 
-void ReadPassword(IProfileStore& store, IPasswordProtector& protector,
-                  const std::string& strSection, MailboxSettings& settings) {
-    const std::string strStored = ReadText(store, strSection, L::kPassword);
-    if (!protector.IsProtected(strStored)) {
-        settings.m_strPassword = strStored;  // the plain form earlier versions wrote
-        return;
-    }
-    if (auto clear = protector.Unprotect(strStored)) {
-        settings.m_strPassword = std::move(*clear);
-    } else {
-        settings.m_bPasswordUnreadable = true;
-    }
+// A stored password: the protected form, or the plain form earlier versions
+// wrote. Sets bUnreadable when a protected form cannot be opened.
+std::string ReadPassword(IProfileStore& store, IPasswordProtector& protector,
+                         const std::string& strSection, const char* pKey, bool& bUnreadable) {
+    const std::string strStored = ReadText(store, strSection, pKey);
+    if (!protector.IsProtected(strStored)) return strStored;
+    if (auto clear = protector.Unprotect(strStored)) return std::move(*clear);
+    bUnreadable = true;
+    return {};
 }
 
-// The form to store for the record's password, or nothing when it cannot
-// be protected.
+// The form to store for a password, or nothing when it cannot be protected.
+// While an unreadable password is still empty, the old stored form is kept.
 std::optional<std::string> StoredPassword(IProfileStore& store, IPasswordProtector& protector,
-                                          const std::string& strSection,
-                                          const MailboxSettings& settings) {
-    if (settings.m_bPasswordUnreadable && settings.m_strPassword.empty()) {
-        return store.GetProfileString(strSection, L::kPassword, {});
+                                          const std::string& strSection, const char* pKey,
+                                          const std::string& strClear, bool bUnreadable) {
+    if (bUnreadable && strClear.empty()) return store.GetProfileString(strSection, pKey, {});
+    return protector.Protect(strSection, pKey, strClear);
+}
+
+// The SMTP password is empty while it is "the POP3 one"; that stays so.
+std::optional<std::string> StoredSmtpPassword(IProfileStore& store, IPasswordProtector& protector,
+                                              const std::string& strSection,
+                                              const MailboxSettings& settings) {
+    if (settings.m_strSmtpPassword.empty() && !settings.m_bSmtpPasswordUnreadable) {
+        return std::string();
     }
-    return protector.Protect(strSection, L::kPassword, settings.m_strPassword);
+    return StoredPassword(store, protector, strSection, L::kSmtpPassword,
+                          settings.m_strSmtpPassword, settings.m_bSmtpPasswordUnreadable);
 }
 
 int ReadUsers(IProfileStore& store) {
@@ -81,7 +87,8 @@ MailboxSettings LoadMailboxSettings(IProfileStore& store, IPasswordProtector& pr
     const std::string& s = strSection;
     MailboxSettings settings;
     settings.m_strUsername = ReadText(store, s, L::kUsername);
-    ReadPassword(store, protector, s, settings);
+    settings.m_strPassword =
+        ReadPassword(store, protector, s, L::kPassword, settings.m_bPasswordUnreadable);
     settings.m_nPollMinutes = ReadMinutes(store, s, L::kPollMinutes);
     settings.m_strHost = ReadText(store, s, L::kHost);
     settings.m_bRepeatChime = store.GetProfileInt(s, L::kRepeatChime, 0);
@@ -98,14 +105,24 @@ MailboxSettings LoadMailboxSettings(IProfileStore& store, IPasswordProtector& pr
     settings.m_bAutoCheck = store.GetProfileInt(s, L::kAutoCheckFlag, 1);
     settings.m_strMailboxName = ReadText(store, s, L::kMailboxName);
     settings.m_bBeep = store.GetProfileInt(s, L::kBeepFlag, 0);
+    settings.m_nPopSecurity = store.GetProfileInt(s, L::kPopSecurity, 0);
+    settings.m_nSmtpSecurity = store.GetProfileInt(s, L::kSmtpSecurity, 0);
+    settings.m_bSmtpAuth = store.GetProfileInt(s, L::kSmtpAuthFlag, 0);
+    settings.m_strSmtpUsername = ReadText(store, s, L::kSmtpUsername);
+    settings.m_strSmtpPassword = ReadPassword(store, protector, s, L::kSmtpPassword,
+                                              settings.m_bSmtpPasswordUnreadable);
+    settings.m_strTrustedCertFile = ReadText(store, s, L::kTrustedCertFile);
     return settings;
 }
 
 SaveResult SaveMailboxSettings(IProfileStore& store, IPasswordProtector& protector,
                                const std::string& strSection, const MailboxSettings& settings) {
     const std::optional<std::string> password =
-        StoredPassword(store, protector, strSection, settings);
-    if (!password) {
+        StoredPassword(store, protector, strSection, L::kPassword, settings.m_strPassword,
+                       settings.m_bPasswordUnreadable);
+    const std::optional<std::string> smtpPassword =
+        StoredSmtpPassword(store, protector, strSection, settings);
+    if (!password || !smtpPassword) {
         return SaveResult::PasswordNotProtected;
     }
     const std::string& s = strSection;
@@ -126,6 +143,12 @@ SaveResult SaveMailboxSettings(IProfileStore& store, IPasswordProtector& protect
         WriteFlag(store, s, L::kAutoCheckFlag, settings.m_bAutoCheck),
         store.WriteProfileString(s, L::kMailboxName, settings.m_strMailboxName),
         WriteFlag(store, s, L::kBeepFlag, settings.m_bBeep),
+        store.WriteProfileInt(s, L::kPopSecurity, settings.m_nPopSecurity),
+        store.WriteProfileInt(s, L::kSmtpSecurity, settings.m_nSmtpSecurity),
+        WriteFlag(store, s, L::kSmtpAuthFlag, settings.m_bSmtpAuth),
+        store.WriteProfileString(s, L::kSmtpUsername, settings.m_strSmtpUsername),
+        store.WriteProfileString(s, L::kSmtpPassword, *smtpPassword),
+        store.WriteProfileString(s, L::kTrustedCertFile, settings.m_strTrustedCertFile),
     };
     const bool bAllWritten = std::all_of(std::begin(written), std::end(written),
                                          [](bool bWritten) { return bWritten; });

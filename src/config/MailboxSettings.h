@@ -35,10 +35,20 @@ struct MailboxSettings {
     std::string m_strFilterFrom;
     std::string m_strFilterSubject;
     std::int32_t m_bFilterReverse = 0;
+    // 0 none, 1 STLS upgrade, 2 TLS from the first byte.
+    std::int32_t m_nPopSecurity = 0;
+    // 0 none, 1 STARTTLS, 2 TLS from the first byte.
+    std::int32_t m_nSmtpSecurity = 0;
+    std::int32_t m_bSmtpAuth = 0;
+    // Empty: the POP3 user name and password are used.
+    std::string m_strSmtpUsername;
+    std::string m_strSmtpPassword;  // in clear, in memory only
+    std::string m_strTrustedCertFile;
     // Set at load when the password is stored protected but could not be
     // opened (keyring away, key file lost). While the password is still
     // empty, a save keeps the stored form rather than wiping it.
     bool m_bPasswordUnreadable = false;
+    bool m_bSmtpPasswordUnreadable = false;
 };
 
 enum class SaveResult {
@@ -54,7 +64,8 @@ enum class SaveResult {
 // Username, Password, PollMinutes, Host, RepeatChime, PopHostPort,
 // ReturnEmail, ReturnName, SMTPHostName, SMTPHostPort, ThisHost, FilterTo,
 // FilterFrom, FilterSubject, FilterReverseFlag, AutoCheckFlag, MailboxName,
-// BeepFlag. Active is not read (m_bActive keeps its default 0): ask
+// BeepFlag, then the security keys PopSecurity, SMTPSecurity, SMTPAuthFlag,
+// SMTPUsername, SMTPPassword, TrustedCertFile. Active is not read (m_bActive keeps its default 0): ask
 // IsMailboxActive. A plain (unprotected) password is taken as it is.
 MailboxSettings LoadMailboxSettings(IProfileStore& store, IPasswordProtector& protector,
                                     const std::string& strSection);
@@ -62,7 +73,7 @@ MailboxSettings LoadMailboxSettings(IProfileStore& store, IPasswordProtector& pr
 // Writes the fifteen keys the settings dialog owns, in the order Username,
 // Password, PollMinutes, Host, RepeatChime, PopHostPort, ReturnEmail,
 // ReturnName, ThisHost, SMTPHostName, SMTPHostPort, Active, AutoCheckFlag,
-// MailboxName, BeepFlag; never the filter keys. The password is always
+// MailboxName, BeepFlag, then the six security keys; never the filter keys. The password is always
 // written in protected form.
 SaveResult SaveMailboxSettings(IProfileStore& store, IPasswordProtector& protector,
                                const std::string& strSection, const MailboxSettings& settings);

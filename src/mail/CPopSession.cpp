@@ -32,7 +32,7 @@ void CPopSession::Configure(const std::string& strUsername, const std::string& s
                             std::uint32_t nSmtpPort, const std::string& strThisHost,
                             IAgentLink* pAgent, const std::string& strFilterTo,
                             const std::string& strFilterFrom, const std::string& strFilterSubject,
-                            std::int32_t bFilterReverse) {
+                            std::int32_t bFilterReverse, const CConnectionSecurity& security) {
     auto pSettings = std::make_shared<CSessionSettings>();
     pSettings->m_strUsername = strUsername;
     pSettings->m_strPassword = strPassword;
@@ -49,6 +49,7 @@ void CPopSession::Configure(const std::string& strUsername, const std::string& s
     pSettings->m_strFilterFrom = strFilterFrom;
     pSettings->m_strFilterSubject = strFilterSubject;
     pSettings->m_bFilterReverse = bFilterReverse;
+    pSettings->m_security = security;
     {
         // Operations under way keep the snapshot they began with.
         std::lock_guard guard(m_settingsGuard);

@@ -63,7 +63,8 @@ public:
                    const std::string& strSmtpHost, std::uint32_t nSmtpPort,
                    const std::string& strThisHost, IAgentLink* pAgent,
                    const std::string& strFilterTo, const std::string& strFilterFrom,
-                   const std::string& strFilterSubject, std::int32_t bFilterReverse);
+                   const std::string& strFilterSubject, std::int32_t bFilterReverse,
+                   const CConnectionSecurity& security = {});
 
     // The operation table.
     void StartCheck() override;

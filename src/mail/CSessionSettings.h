@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "mail/CConnectionSecurity.h"
+
 namespace pelwick {
 
 class IAgentLink;
@@ -25,6 +27,7 @@ struct CSessionSettings {
     std::string m_strFilterFrom;
     std::string m_strFilterSubject;
     std::int32_t m_bFilterReverse = 0;
+    CConnectionSecurity m_security;
 };
 
 }  // namespace pelwick

@@ -71,7 +71,9 @@ TEST_F(MailboxSettingsTest, LoadReadsKeysInOrder) {
                             "PopHostPort", "ReturnEmail", "ReturnName", "SMTPHostName",
                             "SMTPHostPort", "ThisHost", "FilterTo", "FilterFrom",
                             "FilterSubject", "FilterReverseFlag", "AutoCheckFlag",
-                            "MailboxName", "BeepFlag"));
+                            "MailboxName", "BeepFlag", "PopSecurity", "SMTPSecurity",
+                            "SMTPAuthFlag", "SMTPUsername", "SMTPPassword",
+                            "TrustedCertFile"));
 }
 
 TEST_F(MailboxSettingsTest, SaveWritesDialogKeysInOrderAndNoFilterKeys) {
@@ -83,9 +85,44 @@ TEST_F(MailboxSettingsTest, SaveWritesDialogKeysInOrderAndNoFilterKeys) {
                 ElementsAre("Username", "Password", "PollMinutes", "Host", "RepeatChime",
                             "PopHostPort", "ReturnEmail", "ReturnName", "ThisHost",
                             "SMTPHostName", "SMTPHostPort", "Active", "AutoCheckFlag",
-                            "MailboxName", "BeepFlag"));
+                            "MailboxName", "BeepFlag", "PopSecurity", "SMTPSecurity",
+                            "SMTPAuthFlag", "SMTPUsername", "SMTPPassword",
+                            "TrustedCertFile"));
     EXPECT_EQ(m_store.Value("2", "FilterTo"), std::nullopt);
     EXPECT_EQ(m_store.Value("2", "FilterReverseFlag"), std::nullopt);
+}
+
+TEST_F(MailboxSettingsTest, OldProfileWithoutSecurityKeysReadsAsPlainWithoutSignIn) {
+    m_store.Seed("1", "Host", "pop.test");
+    m_store.Seed("1", "Password", "legacy");
+    const MailboxSettings settings = LoadMailboxSettings(m_store, m_protector, "1");
+    EXPECT_EQ(settings.m_nPopSecurity, 0);
+    EXPECT_EQ(settings.m_nSmtpSecurity, 0);
+    EXPECT_EQ(settings.m_bSmtpAuth, 0);
+    EXPECT_EQ(settings.m_strSmtpUsername, "");
+    EXPECT_EQ(settings.m_strSmtpPassword, "");
+    EXPECT_EQ(settings.m_strTrustedCertFile, "");
+}
+
+TEST_F(MailboxSettingsTest, SmtpPasswordIsStoredProtectedAndEmptyMeansThePopOne) {
+    MailboxSettings settings;
+    settings.m_strPassword = "pop-secret";
+    ASSERT_EQ(SaveMailboxSettings(m_store, m_protector, "1", settings), SaveResult::Saved);
+    EXPECT_EQ(m_store.Value("1", "SMTPPassword"), "");
+    settings.m_strSmtpPassword = "smtp-secret";
+    settings.m_bSmtpAuth = 1;
+    settings.m_nSmtpSecurity = 1;
+    ASSERT_EQ(SaveMailboxSettings(m_store, m_protector, "1", settings), SaveResult::Saved);
+    EXPECT_EQ(m_store.Value("1", "SMTPPassword"), m_protector.StoredFormOf("smtp-secret"));
+    const MailboxSettings loaded = LoadMailboxSettings(m_store, m_protector, "1");
+    EXPECT_EQ(loaded.m_strSmtpPassword, "smtp-secret");
+    EXPECT_EQ(loaded.m_nSmtpSecurity, 1);
+    EXPECT_EQ(loaded.m_bSmtpAuth, 1);
+    m_protector.SetFailing(true);
+    m_store.ClearLog();
+    EXPECT_EQ(SaveMailboxSettings(m_store, m_protector, "1", settings),
+              SaveResult::PasswordNotProtected);
+    EXPECT_THAT(m_store.Writes(), IsEmpty());
 }
 
 TEST_F(MailboxSettingsTest, SaveThenLoadGivesTheSameRecord) {

@@ -59,7 +59,10 @@ int main(int argc, char* argv[]) {
     pelwick::CThreadPause pause;
 
     std::unique_ptr<CEchoOff> pEchoOff;
-    if (std::find(args.begin(), args.end(), "--password-stdin") != args.end()) {
+    const auto readsPassword = [](const std::string& strArg) {
+        return strArg == "--password-stdin" || strArg == "--smtp-password-stdin";
+    };
+    if (std::any_of(args.begin(), args.end(), readsPassword)) {
         pEchoOff = std::make_unique<CEchoOff>();
     }
     pelwick::CCli cli({store, protector, sockets, hostLocks, pause, std::cin, std::cout, std::cerr});

@@ -209,6 +209,7 @@ std::optional<std::string> CKeyFileProtector::Protect(const std::string& /*strSe
         Fail("encryption failed");
         return std::nullopt;
     }
+    m_strLastError.clear();
     return kTag + EncodeBase64(*sealed);
 }
 
@@ -227,7 +228,9 @@ std::optional<std::string> CKeyFileProtector::Unprotect(const std::string& strSt
         return std::nullopt;
     }
     std::optional<std::string> clear = Open(m_key.data(), *sealed);
-    if (!clear) {
+    if (clear) {
+        m_strLastError.clear();
+    } else {
         Fail("stored value does not open with this key");
     }
     return clear;
