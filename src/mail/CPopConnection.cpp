@@ -29,6 +29,23 @@ int CPopConnection::LastSocketError() const {
 
 void CPopConnection::DiscardSocket() { m_pSocket.reset(); }
 
+bool CPopConnection::StartTls() {
+    if (!m_pSocket) return false;
+    if (!m_strPending.empty()) {
+        Report("TLS Error - " + m_pSettings->m_strHost +
+               " sent data before the TLS start; the connection was ended");
+        DiscardSocket();
+        return false;
+    }
+    const CTlsOptions options{m_pSettings->m_strHost, m_pSettings->m_security.m_strTrustedCertFile};
+    if (!m_pSocket->StartTls(options)) {
+        Report(m_pSocket->GetTlsError());
+        DiscardSocket();
+        return false;
+    }
+    return true;
+}
+
 int CPopConnection::SendCommand(const std::string& strCommand) {
     if (!m_pSocket) return 0;
     const std::string strWire = strCommand + "\r\n";

@@ -55,6 +55,12 @@ public:
     int LastSocketError() const;
     void DiscardSocket();
 
+    // Turns the connection into TLS, checked against the mailbox's host and
+    // trusted certificate. Text received in plain and not yet read would be
+    // taken for replies after the upgrade, so it makes the start fail. On
+    // failure the reason is reported and the connection is gone.
+    bool StartTls();
+
     int SendCommand(const std::string& strCommand);
     CReadResult ReadLine();
     bool IsErrorReply(const std::string& strLine);

@@ -134,6 +134,10 @@ int CPopSession::ConnectAndLogin(CPopConnection& connection) {
             return 0;
         }
 
+        if (settings.m_security.m_popSecurity == PopSecurity::Tls && !connection.StartTls()) {
+            return 0;
+        }
+
         const CReadResult greeting = connection.ReadLine();
         if (greeting.EmptyOrFailed()) {
             connection.ReportError("Logon Error - first line from host was null");
@@ -141,6 +145,9 @@ int CPopSession::ConnectAndLogin(CPopConnection& connection) {
         }
         if (connection.IsErrorReply(greeting.strLine)) {
             connection.ReportError(greeting.strLine);
+            return 0;
+        }
+        if (settings.m_security.m_popSecurity == PopSecurity::Stls && !UpgradeWithStls(connection)) {
             return 0;
         }
 
@@ -166,6 +173,51 @@ int CPopSession::ConnectAndLogin(CPopConnection& connection) {
         m_pause.Sleep(kLoginRetryPauseMs);
     }
     return 0;
+}
+
+// CAPA where the server knows it, STLS, the TLS start, and CAPA again: what
+// was said in plain is not trusted after the upgrade. Never falls back to a
+// plain login.
+int CPopSession::UpgradeWithStls(CPopConnection& connection) {
+    const std::string& strHost = connection.Settings().m_strHost;
+    const auto capabilities = ReadCapabilities(connection);
+    if (!connection.HasSocket()) return 0;
+    if (capabilities && !capabilities->contains("STLS")) {
+        connection.ReportError("TLS Error - " + strHost +
+                               " does not offer STLS; choose another connection security");
+        return 0;
+    }
+    connection.SendCommand("STLS");
+    const CReadResult reply = connection.ReadLine();
+    if (reply.EmptyOrFailed() || reply.strLine[0] != '+') {
+        connection.ReportError("TLS Error - " + strHost +
+                               " refused STLS; choose another connection security");
+        return 0;
+    }
+    if (!connection.StartTls()) return 0;
+    ReadCapabilities(connection);
+    return connection.HasSocket() ? 1 : 0;
+}
+
+// The capability names (first words) of a CAPA reply; nothing when the
+// server does not know CAPA.
+std::optional<std::set<std::string>> CPopSession::ReadCapabilities(CPopConnection& connection) {
+    connection.SendCommand("CAPA");
+    const CReadResult reply = connection.ReadLine();
+    if (reply.EmptyOrFailed() || reply.strLine[0] != '+') return std::nullopt;
+    std::set<std::string> capabilities;
+    for (int nLines = 0; nLines <= kMaxCapabilityLines; ++nLines) {
+        const CReadResult line = connection.ReadLine();
+        if (line.Failed() || (line.strLine.empty() && connection.PeerClosed())) {
+            EndBrokenConnection(connection);
+            return capabilities;
+        }
+        if (line.strLine == ".") return capabilities;
+        capabilities.insert(GetField(line.strLine, 0, ' '));
+    }
+    connection.Report("Capability list from the server too long - check stopped");
+    EndBrokenConnection(connection);
+    return capabilities;
 }
 
 // ---- the count --------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     static constexpr std::size_t kMaxListingBytes = 8 * 1024 * 1024;
     // Most bytes read for one message: the largest mail servers accept.
     static constexpr std::size_t kMaxMessageBytes = 128 * 1024 * 1024;
+    // Most CAPA lines read: servers list a dozen.
+    static constexpr int kMaxCapabilityLines = 200;
     // Scan count after a pass that a broken connection cut short.
     static constexpr std::int32_t kScanIncomplete = -1;
 
@@ -111,6 +114,8 @@ private:
         std::string ValueOf(long nNumber) const;
     };
 
+    int UpgradeWithStls(CPopConnection& connection);
+    static std::optional<std::set<std::string>> ReadCapabilities(CPopConnection& connection);
     static long ClampCount(long nCount);
     static std::int32_t ToSize(long nValue);
     static int IsFilteredOut(const CSessionSettings& settings, const CMsgHeader& header);

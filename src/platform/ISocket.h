@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/CTlsOptions.h"
+
 namespace pelwick {
 
 // Codes of the last socket error, in the numbering the error-name table uses.
@@ -41,6 +43,9 @@ enum SocketErrorCode : int {
     kSockHOST_NOT_FOUND = 11001,
     kSockTRY_AGAIN = 11002,
     kSockNO_RECOVERY = 11003,
+    // Not a native code: TLS refused the server (its certificate, protocol
+    // or records). GetTlsError says what was wrong.
+    kSockTLS_FAILED = 12000,
 };
 
 // One blocking stream connection. Every blocking call ends within the
@@ -59,6 +64,14 @@ public:
     virtual void Close() = 0;
     virtual void ShutdownSend() = 0;
     virtual int GetLastError() const = 0;
+    // Turns the connection into TLS: right after Connect, or once the server
+    // has agreed to STLS/STARTTLS. The certificate is checked against the
+    // options. On false the socket is closed: the caller ends the operation,
+    // never carrying on in plain.
+    virtual bool StartTls(const CTlsOptions& options) = 0;
+    // The last TLS failure as a text for the user ("TLS Error - ..."),
+    // empty when there has been none since StartTls.
+    virtual std::string GetTlsError() const = 0;
 };
 
 class ISocketFactory {

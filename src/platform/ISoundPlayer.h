@@ -8,8 +8,11 @@ namespace pelwick {
 enum class BeepKind {
     Default,
     Exclamation,
+    Information,  // the new-mail beep; the reminder is Default
 };
 
+// PlayFile is called on a sound worker thread, never on the user-interface
+// thread; Beep only on the user-interface thread.
 class ISoundPlayer {
 public:
     virtual ~ISoundPlayer() = default;

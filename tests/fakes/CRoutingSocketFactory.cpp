@@ -31,6 +31,14 @@ public:
     int GetLastError() const override {
         return m_pSocket ? m_pSocket->GetLastError() : m_nLastError;
     }
+    bool StartTls(const CTlsOptions& options) override {
+        if (m_pSocket) return m_pSocket->StartTls(options);
+        m_nLastError = kSockENOTCONN;
+        return false;
+    }
+    std::string GetTlsError() const override {
+        return m_pSocket ? m_pSocket->GetTlsError() : std::string();
+    }
 
 private:
     std::map<std::string, CScriptedServer>& m_servers;

@@ -236,6 +236,17 @@ int CScriptedSocket::Send(const char* pData, int nLength) {
     return m_server.OnSend(pData, nLength, m_nLastError);
 }
 
+bool CScriptedSocket::StartTls(const CTlsOptions&) {
+    m_strTlsError.clear();
+    if (!m_bOpen) {
+        m_nLastError = kSockENOTCONN;
+        return false;
+    }
+    m_bOpen = m_server.OnStartTls(m_nLastError);
+    if (!m_bOpen) m_strTlsError = "TLS Error - the script does not start TLS here";
+    return m_bOpen;
+}
+
 int CScriptedSocket::Receive(char* pBuffer, int nLength) {
     if (!m_bOpen) {
         m_nLastError = kSockENOTCONN;

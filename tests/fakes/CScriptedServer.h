@@ -94,11 +94,16 @@ public:
     void Close() override { m_bOpen = false; }
     void ShutdownSend() override {}
     int GetLastError() const override { return m_nLastError; }
+    // Plays the script's StartTls step; anything else there closes the
+    // socket, as a failed handshake does.
+    bool StartTls(const CTlsOptions& options) override;
+    std::string GetTlsError() const override { return m_strTlsError; }
 
 private:
     CScriptedServer& m_server;
     bool m_bOpen = false;
     int m_nLastError = 0;
+    std::string m_strTlsError;
 };
 
 class CScriptedSocketFactory : public ISocketFactory {

@@ -18,6 +18,7 @@
 
 #include "CDescriptorShortage.h"
 #include "CLoopbackServer.h"
+#include "SocketTestText.h"
 #include "mail/SocketErrorName.h"
 #include "platform/posix/CPosixSocketFactory.h"
 
@@ -30,27 +31,6 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kShortTimeout = 300ms;
 // For every other case: long enough never to matter on a slow machine.
 constexpr std::chrono::milliseconds kPatientTimeout = 10s;
-// Receives allowed while collecting a short reply.
-constexpr int kMaxReceives = 50;
-
-// Receives until the text ends with the terminator, the peer closes or a
-// receive fails; nLast is the result of the last receive.
-std::string ReceiveUntil(ISocket& socket, const std::string& strEnd, int& nLast) {
-    std::string strReceived;
-    char buffer[512];
-    for (int i = 0; i < kMaxReceives; ++i) {
-        nLast = socket.Receive(buffer, sizeof buffer);
-        if (nLast <= 0) break;
-        strReceived.append(buffer, static_cast<std::size_t>(nLast));
-        if (!strEnd.empty() && strReceived.ends_with(strEnd)) break;
-    }
-    return strReceived;
-}
-
-bool SendText(ISocket& socket, const std::string& strText) {
-    return socket.Send(strText.data(), static_cast<int>(strText.size())) ==
-           static_cast<int>(strText.size());
-}
 
 // A server that keeps the connection open and says nothing until the
 // client closes.

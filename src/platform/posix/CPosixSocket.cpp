@@ -78,6 +78,7 @@ int CPosixSocket::Receive(char* pBuffer, int nLength) {
 }
 
 void CPosixSocket::Close() {
+    m_pTls.reset();  // first: it still uses the stream
     m_pStream.reset();
     m_pSpare.reset();
     m_bCreated = false;
@@ -92,7 +93,35 @@ void CPosixSocket::ShutdownSend() {
 
 int CPosixSocket::GetLastError() const { return m_nLastError; }
 
+bool CPosixSocket::StartTls(const CTlsOptions& options) {
+    m_strTlsError.clear();
+    int nError = kSockNoError;
+    if (m_pTls) {
+        nError = kSockEISCONN;
+    } else if (Channel(nError)) {
+        nError = HandshakeOnStream(options);
+        if (nError == kSockNoError) return true;
+    }
+    // Nothing may go on in plain over a connection meant for TLS.
+    Close();
+    return Fail(nError);
+}
+
+int CPosixSocket::HandshakeOnStream(const CTlsOptions& options) {
+    auto pTls = std::make_unique<CTlsChannel>(*m_pStream, m_timeout);
+    const int nError = pTls->Handshake(options);
+    if (nError == kSockNoError) {
+        m_pTls = std::move(pTls);
+    } else {
+        m_strTlsError = pTls->ErrorText();
+    }
+    return nError;
+}
+
+std::string CPosixSocket::GetTlsError() const { return m_strTlsError; }
+
 IByteChannel* CPosixSocket::Channel(int& nError) {
+    if (m_pTls) return m_pTls.get();
     if (m_pStream) return m_pStream.get();
     nError = m_bCreated ? kSockENOTCONN : kSockENOTSOCK;
     return nullptr;
@@ -112,7 +141,9 @@ bool CPosixSocket::Fail(int nError) {
 }
 
 int CPosixSocket::Recorded(int nResult, int nError) {
-    if (nResult < 0) m_nLastError = nError;
+    if (nResult >= 0) return nResult;
+    m_nLastError = nError;
+    if (nError == kSockTLS_FAILED && m_pTls) m_strTlsError = m_pTls->ErrorText();
     return nResult;
 }
 

@@ -7,11 +7,13 @@
 #include "platform/ISocket.h"
 #include "platform/posix/CHostResolver.h"
 #include "platform/posix/CPosixStream.h"
+#include "platform/posix/CTlsChannel.h"
 
 namespace pelwick {
 
-// ISocket on POSIX TCP. Every wait (name lookup, each connect attempt, each
-// receive, each stall of a send) ends within the time-out.
+// ISocket on POSIX TCP, with TLS on request. Every wait (name lookup, each
+// connect attempt, the TLS handshake, each receive, each stall of a send)
+// ends within the time-out.
 class CPosixSocket final : public ISocket {
 public:
     // TCP ports are 16 bits; port 0 cannot be connected to.
@@ -33,17 +35,20 @@ public:
     void Close() override;
     void ShutdownSend() override;
     int GetLastError() const override;
+    bool StartTls(const CTlsOptions& options) override;
+    std::string GetTlsError() const override;
 
 private:
-    // The layer Send and Receive go through, or none with nError set when
-    // there is no connection. A TLS layer over m_pStream would be returned
-    // here in place of the plain stream.
+    // The layer Send and Receive go through: TLS once started, else the
+    // plain stream; none with nError set when there is no connection.
     IByteChannel* Channel(int& nError);
     // Checks the arguments of Send and Receive, then gives the channel.
     IByteChannel* ChannelFor(const char* pBytes, int nLength, int& nError);
     // The spare from Create when its family fits, else a new stream.
     std::unique_ptr<CPosixStream> TakeStreamFor(int nFamily, int& nError);
     int ConnectFirstReachable(const addrinfo* pAddresses);
+    // kSockNoError with m_pTls set, else the code with m_strTlsError set.
+    int HandshakeOnStream(const CTlsOptions& options);
     bool Fail(int nError);
     // Keeps nError as the last error when the call failed.
     int Recorded(int nResult, int nError);
@@ -53,7 +58,9 @@ private:
     bool m_bCreated = false;
     std::unique_ptr<CPosixStream> m_pSpare;   // made by Create, not yet connected
     std::unique_ptr<CPosixStream> m_pStream;  // the connection, once made
+    std::unique_ptr<CTlsChannel> m_pTls;      // over m_pStream, once started
     int m_nLastError = kSockNoError;
+    std::string m_strTlsError;
 };
 
 }  // namespace pelwick

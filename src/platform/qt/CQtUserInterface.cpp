@@ -1,0 +1,106 @@
+#include "platform/qt/CQtUserInterface.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "tray/TrayMessages.h"
+
+namespace pelwick {
+
+namespace {
+
+constexpr char kHelpFolder[] = "help";
+constexpr char kHelpPage[] = "index.html";
+constexpr char kSettingsCaption[] = "Mailbox Settings";
+constexpr char kIntroCaption[] = "Pelwick - Quick Introduction";
+constexpr char kIntroReady[] =
+    "Pelwick is now ready to run.  It will place an icon in the taskbar area (near the clock) "
+    "and will check your mail for the first time.  If you have mail, it will change the icon and "
+    "play a sound to announce it.";
+constexpr char kIntroMore[] =
+    "You can read more about Pelwick by clicking the left button of the mouse on the tray icon "
+    "and selecting Pelwick Help from the popup menu that appears.";
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Exclamation: return QMessageBox::Warning;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSet {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton escape;  // what closing the box answers
+};
+
+ButtonSet Buttons(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::OkCancel: return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel};
+        case MessageButtons::YesNo: return {QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+        case MessageButtons::Ok: break;
+    }
+    return {QMessageBox::Ok, QMessageBox::Ok};
+}
+
+MessageAnswer Answer(int nButton) {
+    switch (nButton) {
+        case QMessageBox::Cancel: return MessageAnswer::Cancel;
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::No: return MessageAnswer::No;
+        default: return MessageAnswer::Ok;
+    }
+}
+
+}  // namespace
+
+CQtUserInterface::CQtUserInterface(std::string strHelpFile) : m_strHelpFile(std::move(strHelpFile)) {}
+
+MessageAnswer CQtUserInterface::MessageBox(const std::string& strText, const std::string& strCaption,
+                                           MessageButtons buttons, MessageIcon icon) {
+    const ButtonSet set = Buttons(buttons);
+    QMessageBox box(BoxIcon(icon), QString::fromStdString(strCaption), QString::fromStdString(strText),
+                    set.buttons);
+    box.setEscapeButton(set.escape);
+    return Answer(box.exec());
+}
+
+bool CQtUserInterface::RunSettingsDialog(const std::string& strSection) {
+    const QString strNumber = QString::fromStdString(strSection);
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kSettingsCaption),
+                    QStringLiteral("Mailbox %1 cannot be set up in this window yet.").arg(strNumber),
+                    QMessageBox::Close);
+    box.setInformativeText(
+        QStringLiteral("Set it up from a terminal, then start pelwick again:\n\n"
+                       "pelwick-cli config %1 MailboxName=NAME Host=HOST PopHostPort=110 "
+                       "Username=USER --password-stdin")
+            .arg(strNumber));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+    return false;
+}
+
+void CQtUserInterface::RunIntroDialog() {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kIntroCaption),
+                    QString::fromLatin1(kIntroReady), QMessageBox::Ok);
+    box.setInformativeText(QString::fromLatin1(kIntroMore));
+    box.exec();
+}
+
+void CQtUserInterface::OpenHelp() {
+    const QString strPage = QString::fromStdString(m_strHelpFile);
+    if (QFileInfo::exists(strPage) && QDesktopServices::openUrl(QUrl::fromLocalFile(strPage))) return;
+    MessageBox("The help page " + m_strHelpFile + " could not be opened.", kApplicationTitle,
+               MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+std::string CQtUserInterface::HelpFileIn(const std::string& strProgramDir) {
+    return strProgramDir + "/" + kHelpFolder + "/" + kHelpPage;
+}
+
+}  // namespace pelwick

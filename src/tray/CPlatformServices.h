@@ -1,0 +1,33 @@
+#pragma once
+
+#include <ostream>
+
+#include "platform/INamedMutex.h"
+#include "platform/IPasswordProtector.h"
+#include "platform/IPause.h"
+#include "platform/IProfileStore.h"
+#include "platform/ISocket.h"
+#include "platform/ISoundPlayer.h"
+#include "platform/ITrayShell.h"
+#include "platform/IUiThread.h"
+#include "platform/IUserInterface.h"
+
+namespace pelwick {
+
+// The platform parts the tray program runs on: real ones in the program,
+// fakes in tests. Each must outlive the application object.
+struct CPlatformServices {
+    ISocketFactory& sockets;
+    IPause& pause;
+    IProfileStore& store;
+    IPasswordProtector& protector;
+    ITrayShell& tray;
+    IUiThread& ui;
+    IUserInterface& dialogs;
+    ISoundPlayer& player;
+    INamedMutex& availMutex;  // the "PopBoxesAvail" lock
+    // Diagnostics of the sound code; written on the user-interface thread.
+    std::ostream& diagnostics;
+};
+
+}  // namespace pelwick

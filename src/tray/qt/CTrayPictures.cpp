@@ -1,0 +1,33 @@
+#include "tray/qt/CTrayPictures.h"
+
+#include <algorithm>
+
+// The resources live in a static library: the call names their symbol, so
+// the linker keeps them, and registers them before the first look-up.
+static void InitPelwickResources() {
+    static const bool s_bDone = [] {
+        Q_INIT_RESOURCE(pelwick);
+        return true;
+    }();
+    (void)s_bDone;
+}
+
+namespace pelwick {
+
+bool CTrayPictures::IsPicture(int nPicture) {
+    return std::find(kNumbers.begin(), kNumbers.end(), nPicture) != kNumbers.end();
+}
+
+QString CTrayPictures::ResourcePath(int nPicture, int nSize) {
+    return QStringLiteral(":/icons/tray-%1-%2.png").arg(nPicture).arg(nSize);
+}
+
+QIcon CTrayPictures::Icon(int nPicture) {
+    if (!IsPicture(nPicture)) return {};
+    InitPelwickResources();
+    QIcon icon;
+    for (int nSize : kSizes) icon.addFile(ResourcePath(nPicture, nSize), QSize(nSize, nSize));
+    return icon;
+}
+
+}  // namespace pelwick
