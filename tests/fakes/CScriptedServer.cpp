@@ -34,6 +34,9 @@ CScriptedServer& CScriptedServer::FailSend(int nError) {
     return Add({Kind::FailSend, {}, 0, nError});
 }
 CScriptedServer& CScriptedServer::StartTls() { return Add({Kind::StartTls}); }
+CScriptedServer& CScriptedServer::FailTls(const std::string& strTlsError) {
+    return Add({Kind::FailTls, strTlsError});
+}
 
 CScriptedServer::Step* CScriptedServer::FirstUnplayed() {
     for (auto& step : m_steps) {
@@ -66,6 +69,7 @@ std::string CScriptedServer::Describe(const Step& step) {
         case Kind::FailReceive: return "receive fails";
         case Kind::FailSend: return "send fails";
         case Kind::StartTls: return "start TLS";
+        case Kind::FailTls: return "fail TLS";
     }
     return "?";
 }
@@ -164,9 +168,17 @@ int CScriptedServer::OnReceive(char* pBuffer, int nLength, int& nError) {
     return static_cast<int>(nCount);
 }
 
-bool CScriptedServer::OnStartTls(int& nError) {
+bool CScriptedServer::OnStartTls(const CTlsOptions& options, int& nError,
+                                 std::string& strTlsError) {
     std::lock_guard guard(m_guard);
+    m_tlsHosts.push_back(options.m_strHost + "|" + options.m_strTrustedCertFile);
     Step* pStep = FirstUnplayed();
+    if (pStep && pStep->kind == Kind::FailTls) {
+        pStep->bPlayed = true;
+        nError = kSockTLS_FAILED;
+        strTlsError = pStep->strText;
+        return false;
+    }
     if (!pStep || pStep->kind != Kind::StartTls) {
         m_failures.push_back(std::string("client started TLS, script wants ") +
                              (pStep ? Describe(*pStep) : std::string("nothing more")));
@@ -176,6 +188,11 @@ bool CScriptedServer::OnStartTls(int& nError) {
     pStep->bPlayed = true;
     m_sent.push_back("<TLS>");
     return true;
+}
+
+std::vector<std::string> CScriptedServer::TlsHosts() const {
+    std::lock_guard guard(m_guard);
+    return m_tlsHosts;
 }
 
 std::string CScriptedServer::Sent() const {
@@ -236,14 +253,16 @@ int CScriptedSocket::Send(const char* pData, int nLength) {
     return m_server.OnSend(pData, nLength, m_nLastError);
 }
 
-bool CScriptedSocket::StartTls(const CTlsOptions&) {
+bool CScriptedSocket::StartTls(const CTlsOptions& options) {
     m_strTlsError.clear();
     if (!m_bOpen) {
         m_nLastError = kSockENOTCONN;
         return false;
     }
-    m_bOpen = m_server.OnStartTls(m_nLastError);
-    if (!m_bOpen) m_strTlsError = "TLS Error - the script does not start TLS here";
+    m_bOpen = m_server.OnStartTls(options, m_nLastError, m_strTlsError);
+    if (!m_bOpen && m_strTlsError.empty()) {
+        m_strTlsError = "TLS Error - the script does not start TLS here";
+    }
     return m_bOpen;
 }
 

@@ -39,6 +39,11 @@ public:
     CScriptedServer& FailSend(int nError = kSockECONNRESET);
     // Marks the point where both sides switch to TLS.
     CScriptedServer& StartTls();
+    // The client's TLS start fails there with this text, as a refused
+    // certificate does.
+    CScriptedServer& FailTls(const std::string& strTlsError);
+    // The host and trusted file of each TLS start, in order.
+    std::vector<std::string> TlsHosts() const;
 
     // Everything the client sent, in order, across all connections.
     std::string Sent() const;
@@ -56,10 +61,10 @@ public:
     bool OnConnect(const std::string& strHost, unsigned nPort, int& nError);
     int OnSend(const char* pData, int nLength, int& nError);
     int OnReceive(char* pBuffer, int nLength, int& nError);
-    bool OnStartTls(int& nError);
+    bool OnStartTls(const CTlsOptions& options, int& nError, std::string& strTlsError);
 
 private:
-    enum class Kind { Accept, Refuse, FailCreate, Send, Expect, Close, FailReceive, FailSend, StartTls };
+    enum class Kind { Accept, Refuse, FailCreate, Send, Expect, Close, FailReceive, FailSend, StartTls, FailTls };
     struct Step {
         Kind kind;
         std::string strText;
@@ -78,6 +83,7 @@ private:
     std::deque<Step> m_steps;
     std::vector<std::string> m_sent;
     std::vector<std::string> m_failures;
+    std::vector<std::string> m_tlsHosts;
     int m_nConnections = 0;
     int m_nReceives = 0;
 };

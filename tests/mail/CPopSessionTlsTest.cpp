@@ -110,6 +110,20 @@ TEST_F(PopTlsTest, StlsNeverFallsBackToAPlainLogin) {
     }
 }
 
+TEST_F(PopTlsTest, RefusedCertificateEndsTheLoginWithItsTextAndChecksTheConfiguredHost) {
+    CConnectionSecurity security;
+    security.m_popSecurity = PopSecurity::Tls;
+    security.m_strTrustedCertFile = "/etc/pelwick/ca.pem";
+    m_session.Configure("alice", "secret1", "pop.test", 995, 5000, "", "", "", 25, "", &m_agent,
+                        "", "", "", 0, security);
+    m_server.Accept("pop.test", 995).FailTls("TLS Error - certificate not trusted for pop.test");
+    EXPECT_EQ(LoginOnce(), 0);
+    EXPECT_EQ(m_agent.ErrorText(), "TLS Error - certificate not trusted for pop.test");
+    EXPECT_THAT(m_server.TlsHosts(), ::testing::ElementsAre("pop.test|/etc/pelwick/ca.pem"));
+    EXPECT_EQ(m_server.Sent(), "");  // not even QUIT in plain
+    ExpectWholeScriptPlayed();
+}
+
 TEST_F(PopTlsTest, PlainMailboxSendsNoCapaAndNoStls) {
     ConfigureSecurity(PopSecurity::None);
     Login();
