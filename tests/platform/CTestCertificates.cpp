@@ -37,7 +37,7 @@ void AddExtension(X509* pCert, X509* pIssuer, int nNid, const char* pszValue) {
     X509_EXTENSION_free(pExtension);
 }
 
-struct CCertSpec {
+struct CCertRequest {
     long nSerial;
     const char* pszCommonName;
     const char* pszNames;  // subjectAltName, or none for a CA
@@ -46,24 +46,24 @@ struct CCertSpec {
 };
 
 // Signed by the issuer, or by its own key when pIssuer is none.
-X509Ptr MakeCertificate(const CCertSpec& spec, EVP_PKEY* pKey, X509* pIssuer,
+X509Ptr MakeCertificate(const CCertRequest& request, EVP_PKEY* pKey, X509* pIssuer,
                         EVP_PKEY* pIssuerKey) {
     X509Ptr pCert(X509_new());
     Require(pCert != nullptr, "certificate");
     X509* p = pCert.get();
     X509_set_version(p, X509_VERSION_3);
-    ASN1_INTEGER_set(X509_get_serialNumber(p), spec.nSerial);
-    X509_gmtime_adj(X509_getm_notBefore(p), spec.nFromSeconds);
-    X509_gmtime_adj(X509_getm_notAfter(p), spec.nToSeconds);
+    ASN1_INTEGER_set(X509_get_serialNumber(p), request.nSerial);
+    X509_gmtime_adj(X509_getm_notBefore(p), request.nFromSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(p), request.nToSeconds);
     X509_set_pubkey(p, pKey);
     X509_NAME_add_entry_by_txt(X509_get_subject_name(p), "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(spec.pszCommonName), -1,
+                               reinterpret_cast<const unsigned char*>(request.pszCommonName), -1,
                                -1, 0);
     X509* pSigner = pIssuer ? pIssuer : p;
     X509_set_issuer_name(p, X509_get_subject_name(pSigner));
-    if (spec.pszNames) {
+    if (request.pszNames) {
         AddExtension(p, pSigner, NID_basic_constraints, "critical,CA:FALSE");
-        AddExtension(p, pSigner, NID_subject_alt_name, spec.pszNames);
+        AddExtension(p, pSigner, NID_subject_alt_name, request.pszNames);
     } else {
         AddExtension(p, pSigner, NID_basic_constraints, "critical,CA:TRUE");
         AddExtension(p, pSigner, NID_key_usage, "critical,keyCertSign,cRLSign");
