@@ -2,6 +2,7 @@
 
 #include "mail/CNullAgent.h"
 #include "mail/ServerText.h"
+#include "mail/SocketErrorName.h"
 
 namespace pelwick {
 
@@ -39,7 +40,11 @@ bool CPopConnection::StartTls() {
     }
     const CTlsOptions options{m_pSettings->m_strHost, m_pSettings->m_security.m_strTrustedCertFile};
     if (!m_pSocket->StartTls(options)) {
-        Report(m_pSocket->GetTlsError());
+        const std::string strTlsError = m_pSocket->GetTlsError();
+        Report(!strTlsError.empty() ? strTlsError
+                                    : "TLS Error - no TLS connection with " + options.m_strHost +
+                                          ", '" + SocketErrorName(m_pSocket->GetLastError()) +
+                                          "'; try again later");
         DiscardSocket();
         return false;
     }

@@ -24,6 +24,9 @@ public:
     static constexpr std::size_t kMaxLineLength = 1024;
 
     CSmtpReply ReadReply(ISocket& socket);
+    // True when text has come after the last reply handed out: before a TLS
+    // start that text would be taken for replies from the TLS side.
+    bool HasPending() const { return !m_strPending.empty(); }
 
 private:
     enum class LineStatus { kLine, kNoResponse, kTooLong };

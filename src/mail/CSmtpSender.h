@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "mail/CMessageClock.h"
 #include "mail/COutgoingMail.h"
 #include "mail/CSessionSettings.h"
+#include "mail/CSmtpCapabilities.h"
 #include "mail/CSmtpReplyReader.h"
 #include "platform/IAgentLink.h"
 #include "platform/ISocket.h"
@@ -33,16 +35,31 @@ public:
 private:
     bool Connect(const CSessionSettings& settings);
     bool Greet(const CSessionSettings& settings);
+    bool Ehlo(const CSessionSettings& settings);
+    std::optional<CSmtpReply> AskEhlo(const CSessionSettings& settings);
+    bool UpgradeWithStartTls(const CSessionSettings& settings);
+    bool StartTls(const CSessionSettings& settings);
+    bool SignIn(const CSessionSettings& settings);
+    bool AuthPlain(const CConnectionSecurity& security);
+    bool AuthLogin(const CConnectionSecurity& security);
     bool Transfer(const COutgoingMail& mail);
     bool SendRecipients(const COutgoingMail& mail);
     bool SendContent(const COutgoingMail& mail);
     bool Command(const std::string& strCommand);
     bool SendText(std::string_view strText);
     bool SendAll(std::string_view strText);
+    // The next whole reply; none when the server said nothing usable, which
+    // has then been reported.
+    std::optional<CSmtpReply> ReadReply();
     bool ReadPositiveReply();
+    bool ReadReplyWithCode(std::string_view strCode);
+    bool ReportRefusal(const CSmtpReply& reply);
     void Quit();
     // Gives the text to the agent; always false, for the failing path.
     bool Report(const std::string& strText);
+    // Reports and sends nothing more, not even QUIT: the conversation can
+    // no longer be trusted.
+    bool EndWithoutQuit(const std::string& strText);
 
     ISocketFactory& m_socketFactory;
     IAgentLink& m_agent;
@@ -50,6 +67,7 @@ private:
     std::unique_ptr<ISocket> m_pSocket;
     bool m_bConnected = false;
     CSmtpReplyReader m_replyReader;
+    CSmtpCapabilities m_capabilities;
 };
 
 }  // namespace pelwick
