@@ -33,7 +33,8 @@ int CSoundEvents::InstallSoundEvents(IUserInterface& ui, const std::string& strS
     const CInstallStep steps[] = {
         {kApplication, "Pelwick", "Error setting Pelwick value\n", 3},
         {kNewMail, "New Mail Received", "Error setting NewMail value\n", 5},
-        {CurrentKey(kNewMail), strFolder + kNewMailFile, "Error setting NewMail .current value\n", 7},
+        {CurrentKey(kNewMail), strFolder + kNewMailFile, "Error setting NewMail .current value\n",
+         7},
         {kMailReminder, "Mail Reminder", "Error setting NewMail value\n", 9},
         {CurrentKey(kMailReminder), strFolder + kMailReminderFile,
          "Error setting NewMail .current value\n", 11},

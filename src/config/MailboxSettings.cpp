@@ -45,17 +45,6 @@ bool WriteNumber(IProfileStore& store, const std::string& strSection, const char
                                  static_cast<int>(std::min<std::uint32_t>(nValue, INT_MAX)));
 }
 
-// A stored password: the protected form, or the plain form earlier versions
-// wrote. Sets bUnreadable when a protected form cannot be opened.
-std::string ReadPassword(IProfileStore& store, IPasswordProtector& protector,
-                         const std::string& strSection, const char* pKey, bool& bUnreadable) {
-    const std::string strStored = ReadText(store, strSection, pKey);
-    if (!protector.IsProtected(strStored)) return strStored;
-    if (auto clear = protector.Unprotect(strStored)) return std::move(*clear);
-    bUnreadable = true;
-    return {};
-}
-
 // The form to store for a password, or nothing when it cannot be protected.
 // While an unreadable password is still empty, the old stored form is kept.
 std::optional<std::string> StoredPassword(IProfileStore& store, IPasswordProtector& protector,
@@ -82,13 +71,23 @@ int ReadUsers(IProfileStore& store) {
 
 }  // namespace
 
+std::string ReadStoredPassword(IProfileStore& store, IPasswordProtector& protector,
+                               const std::string& strSection, const char* pKey,
+                               bool& bUnreadable) {
+    const std::string strStored = ReadText(store, strSection, pKey);
+    if (!protector.IsProtected(strStored)) return strStored;
+    if (auto clear = protector.Unprotect(strStored)) return std::move(*clear);
+    bUnreadable = true;
+    return {};
+}
+
 MailboxSettings LoadMailboxSettings(IProfileStore& store, IPasswordProtector& protector,
                                     const std::string& strSection) {
     const std::string& s = strSection;
     MailboxSettings settings;
     settings.m_strUsername = ReadText(store, s, L::kUsername);
     settings.m_strPassword =
-        ReadPassword(store, protector, s, L::kPassword, settings.m_bPasswordUnreadable);
+        ReadStoredPassword(store, protector, s, L::kPassword, settings.m_bPasswordUnreadable);
     settings.m_nPollMinutes = ReadMinutes(store, s, L::kPollMinutes);
     settings.m_strHost = ReadText(store, s, L::kHost);
     settings.m_bRepeatChime = store.GetProfileInt(s, L::kRepeatChime, 0);
@@ -109,7 +108,7 @@ MailboxSettings LoadMailboxSettings(IProfileStore& store, IPasswordProtector& pr
     settings.m_nSmtpSecurity = store.GetProfileInt(s, L::kSmtpSecurity, 0);
     settings.m_bSmtpAuth = store.GetProfileInt(s, L::kSmtpAuthFlag, 0);
     settings.m_strSmtpUsername = ReadText(store, s, L::kSmtpUsername);
-    settings.m_strSmtpPassword = ReadPassword(store, protector, s, L::kSmtpPassword,
+    settings.m_strSmtpPassword = ReadStoredPassword(store, protector, s, L::kSmtpPassword,
                                               settings.m_bSmtpPasswordUnreadable);
     settings.m_strTrustedCertFile = ReadText(store, s, L::kTrustedCertFile);
     return settings;

@@ -70,6 +70,13 @@ enum class SaveResult {
 MailboxSettings LoadMailboxSettings(IProfileStore& store, IPasswordProtector& protector,
                                     const std::string& strSection);
 
+// The clear password stored under (section, key): a protected form opened,
+// or a plain one as earlier versions wrote it. Sets bUnreadable (and gives
+// an empty text) when a protected form cannot be opened.
+std::string ReadStoredPassword(IProfileStore& store, IPasswordProtector& protector,
+                               const std::string& strSection, const char* pKey,
+                               bool& bUnreadable);
+
 // Writes the fifteen keys the settings dialog owns, in the order Username,
 // Password, PollMinutes, Host, RepeatChime, PopHostPort, ReturnEmail,
 // ReturnName, ThisHost, SMTPHostName, SMTPHostPort, Active, AutoCheckFlag,

@@ -42,16 +42,14 @@ void CMailboxAgent::StartMailbox(int nMailbox, bool bShowSettings, bool bIconPre
         return;
     }
     if (bShowSettings && !RunSettingsDialog()) return;
-    ApplySettings(
-        LoadMailboxSettings(m_platform.store, m_platform.protector, m_strSection));
-    // Before the check starts, not after: an error that the check meets at
-    // once must not be wiped out and shown as a good count.
+    ApplySettings(LoadMailboxSettings(m_platform.store, m_platform.protector, m_strSection));
+    // Both before the check starts, not after it: an error the check meets
+    // at once must not be wiped out and shown as a good count, and the
+    // check's suspension of the polling must not be undone.
     ClearError();
+    if (bIconPresent) RearmPollTimer();
     m_session.StartCheck();
-    if (bIconPresent) {
-        RearmPollTimer();
-        return;
-    }
+    if (bIconPresent) return;
     AddTrayIcon();
     ArmPollTimer();
 }
@@ -112,8 +110,10 @@ void CMailboxAgent::ArmPollTimer() {
 void CMailboxAgent::OnTimer() {
     m_pPollTimer->Stop();
     if (m_bPollingSuspended) return;
-    m_session.StartCheck();
+    // Re-armed before the check starts: the check suspends the polling
+    // until it has logged in, and that must not be undone.
     if (m_bAutoCheck) RearmPollTimer();
+    m_session.StartCheck();
 }
 
 void CMailboxAgent::RestartPollTimer() { OnUiThread(&CMailboxAgent::RearmPollTimer); }
@@ -196,8 +196,8 @@ void CMailboxAgent::RedrawIcon() {
 }
 
 void CMailboxAgent::RedrawTooltip() {
-    ShowTip(MakeTooltipText(m_strMailboxName, m_bError != 0, ErrorText(),
-                            m_session.GetMessageCount()));
+    ShowTip(
+        MakeTooltipText(m_strMailboxName, m_bError != 0, ErrorText(), m_session.GetMessageCount()));
 }
 
 void CMailboxAgent::ShowIcon(int nPicture, const std::string& strTip) {

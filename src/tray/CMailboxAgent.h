@@ -60,8 +60,8 @@ public:
     const std::string& Section() const { return m_strSection; }
     CPopSession& Session() { return m_session; }
 
-    // Where the clicks go once no other process holds them off; the
-    // menus come with their own issue.
+    // Where the clicks go once no other process holds them off: the
+    // menus, which the agent does not build itself.
     void SetClickHandler(std::function<void(TrayClick)> fnOnClick) {
         m_fnOnClick = std::move(fnOnClick);
     }

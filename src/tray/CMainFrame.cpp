@@ -43,8 +43,8 @@ void CMainFrame::OnCreate() {
 
 bool CMainFrame::StartNextAgent(int nMailbox, bool bShowSettings) {
     if (m_nAgents >= kAgentSlots) {
-        (void)m_platform.dialogs.MessageBox(kNoFreeAgentSlot, kApplicationTitle,
-                                            MessageButtons::Ok, MessageIcon::Information);
+        (void)m_platform.dialogs.MessageBox(kNoFreeAgentSlot, kApplicationTitle, MessageButtons::Ok,
+                                            MessageIcon::Information);
         return false;
     }
     m_agents[m_nAgents++]->StartMailbox(nMailbox, bShowSettings, false);

@@ -3,9 +3,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QUrl>
 
+#include "app/CPelwickApp.h"
 #include "tray/TrayMessages.h"
 
 namespace pelwick {
@@ -15,14 +15,6 @@ namespace {
 constexpr char kHelpFolder[] = "help";
 constexpr char kHelpPage[] = "index.html";
 constexpr char kSettingsCaption[] = "Mailbox Settings";
-constexpr char kIntroCaption[] = "Pelwick - Quick Introduction";
-constexpr char kIntroReady[] =
-    "Pelwick is now ready to run.  It will place an icon in the taskbar area (near the clock) "
-    "and will check your mail for the first time.  If you have mail, it will change the icon and "
-    "play a sound to announce it.";
-constexpr char kIntroMore[] =
-    "You can read more about Pelwick by clicking the left button of the mouse on the tray icon "
-    "and selecting Pelwick Help from the popup menu that appears.";
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
@@ -86,9 +78,9 @@ bool CQtUserInterface::RunSettingsDialog(const std::string& strSection) {
 }
 
 void CQtUserInterface::RunIntroDialog() {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kIntroCaption),
-                    QString::fromLatin1(kIntroReady), QMessageBox::Ok);
-    box.setInformativeText(QString::fromLatin1(kIntroMore));
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(CPelwickApp::kIntroCaption),
+                    QString::fromLatin1(CPelwickApp::kIntroReady), QMessageBox::Ok);
+    box.setInformativeText(QString::fromLatin1(CPelwickApp::kIntroMore));
     box.exec();
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "CReceiveScript.h"
+#include "platform/ISocket.h"
+
+namespace pelwick::fuzz {
+
+// A socket whose server side is a receive script: connecting always works,
+// everything sent is accepted and dropped, and receives play the script.
+class CReplaySocket final : public ISocket {
+public:
+    explicit CReplaySocket(std::shared_ptr<CReceiveScript> pScript);
+
+    bool Create() override { return true; }
+    bool Connect(const std::string&, unsigned) override { return true; }
+    int Send(const char*, int nLength) override { return nLength; }
+    int Receive(char* pBuffer, int nLength) override;
+    void Close() override {}
+    void ShutdownSend() override {}
+    int GetLastError() const override { return m_nLastError; }
+    // Replayed conversations are plain: a TLS start fails as a refused
+    // handshake does.
+    bool StartTls(const CTlsOptions&) override;
+    std::string GetTlsError() const override;
+
+private:
+    std::shared_ptr<CReceiveScript> m_pScript;
+    int m_nLastError = kSockNoError;
+};
+
+}  // namespace pelwick::fuzz

@@ -1,0 +1,33 @@
+// pelwick: the tray program. It starts hidden, shows one icon per watched
+// mailbox and runs until Exit, a signal or the end of the session.
+
+#include <QApplication>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CPelwickApp.h"
+#include "app/qt/CQtMainWindow.h"
+#include "app/qt/CQtPlatform.h"
+#include "app/qt/CSignalQuit.h"
+#include "config/qt/CQtProfileStore.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // The main window is never shown and dialogs come and go: only Exit ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromLatin1(pelwick::CQtProfileStore::kApplication));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    const std::string strProgramDir = QCoreApplication::applicationDirPath().toStdString();
+    pelwick::CQtPlatform platform(strProgramDir);
+    pelwick::CPelwickApp pelwickApp(platform.Services(), strProgramDir + "/sounds");
+    pelwick::CSignalQuit signalQuit;
+    if (const std::optional<int> nExitCode = pelwickApp.InitInstance(arguments)) return *nExitCode;
+
+    pelwick::CQtMainWindow window(pelwickApp, platform.Dialogs());
+    window.AttachAgents();
+    const int nResult = QApplication::exec();
+    pelwickApp.Exit();  // the icons go, running checks are waited for
+    return nResult;
+}
