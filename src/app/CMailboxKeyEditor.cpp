@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "config/CMailboxDefaults.h"
 #include "config/CProfileLayout.h"
 
 namespace pelwick {
@@ -93,9 +94,7 @@ bool CMailboxKeyEditor::IsFilterKey(const std::string& strKey) {
 }
 
 void CMailboxKeyEditor::ApplySaveDefaults(MailboxSettings& settings) {
-    if (settings.m_nPopPort == 0) settings.m_nPopPort = 110;
-    if (settings.m_nSmtpPort == 0) settings.m_nSmtpPort = 25;
-    if (settings.m_strSmtpHost.empty()) settings.m_strSmtpHost = settings.m_strHost;
+    CMailboxDefaults::ApplyPortAndHost(settings);
     if (settings.m_nPollMinutes == 0) settings.m_nPollMinutes = kDefaultPollMinutes;
 }
 

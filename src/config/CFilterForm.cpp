@@ -20,7 +20,8 @@ CFilterSettings CFilterForm::Open() {
     shown.m_strTo = m_store.GetProfileString(m_strSection, L::kFilterTo);
     shown.m_strFrom = m_store.GetProfileString(m_strSection, L::kFilterFrom);
     shown.m_strSubject = m_store.GetProfileString(m_strSection, L::kFilterSubject);
-    shown.m_bReverse = CheckBoxShowsSet(m_store.GetProfileInt(m_strSection, L::kFilterReverseFlag, 0));
+    shown.m_bReverse =
+        CheckBoxShowsSet(m_store.GetProfileInt(m_strSection, L::kFilterReverseFlag, 0));
     return shown;
 }
 

@@ -68,8 +68,7 @@ std::uint32_t ReadPort(IProfileStore& store, const std::string& strSection, cons
 
 bool IsAdvancedField(Field field) { return field != Field::PollMinutes; }
 
-std::string FollowPort(const std::string& strPort, std::uint32_t nOldPort,
-                       std::uint32_t nNewPort) {
+std::string FollowPort(const std::string& strPort, std::uint32_t nOldPort, std::uint32_t nNewPort) {
     const std::optional<std::uint32_t> nPort = ParseUnsigned(strPort);
     if (nPort && (*nPort == 0 || *nPort == nOldPort)) return std::to_string(nNewPort);
     return strPort;
@@ -149,8 +148,8 @@ void CMailboxSettingsForm::ReadSecurity(int nStoredPopSecurity) {
     f.m_bSmtpAuth = m_store.GetProfileInt(s, L::kSmtpAuthFlag, defaults.m_bSmtpAuth);
     f.m_strSmtpUsername = m_store.GetProfileString(s, L::kSmtpUsername);
     f.m_bSmtpPasswordUnreadable = false;
-    f.m_strSmtpPassword = ReadStoredPassword(m_store, m_protector, s, L::kSmtpPassword,
-                                             f.m_bSmtpPasswordUnreadable);
+    f.m_strSmtpPassword =
+        ReadStoredPassword(m_store, m_protector, s, L::kSmtpPassword, f.m_bSmtpPasswordUnreadable);
     f.m_strTrustedCertFile = m_store.GetProfileString(s, L::kTrustedCertFile);
 }
 

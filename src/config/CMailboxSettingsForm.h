@@ -29,7 +29,8 @@ public:
     static constexpr char kNotANumber[] = "Please enter a positive integer.";
     static constexpr char kPortOutOfRange[] = "Please enter an integer between 0 and 65535.";
     static constexpr char kNamingCaption[] = "Automatic Mailbox Naming";
-    static constexpr char kNamingQuestion[] = "Since you didn't name the mailbox, it will be named %s";
+    static constexpr char kNamingQuestion[] =
+        "Since you didn't name the mailbox, it will be named %s";
     static constexpr char kNamePattern[] = "Pelwick%s";
     static constexpr char kDeleteQuestion[] = "Are you sure you want to delete this mailbox?";
     static constexpr char kDeleteCaption[] = "Check delete";
@@ -79,8 +80,8 @@ private:
     void ReadSecurity(int nStoredPopSecurity);
     CMailboxSettingsControls ControlsOfFields() const;
     bool TakeControls(const CMailboxSettingsControls& controls);
-    bool TakeNumber(const std::string& strText, MailboxSettingsField field,
-                    std::uint32_t nMax, std::uint32_t& nValue);
+    bool TakeNumber(const std::string& strText, MailboxSettingsField field, std::uint32_t nMax,
+                    std::uint32_t& nValue);
     const char* MissingEntry() const;
     bool AcceptAutomaticName();
     FormOutcome Save(std::int32_t bActive);

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "config/CMailboxDefaults.h"
+
 namespace pelwick {
 
 namespace {
@@ -16,21 +18,15 @@ std::uint16_t PortOrZero(std::uint32_t nPort) {
 // without one it stays as it always was.
 std::uint16_t PopPort(const MailboxSettings& settings) {
     const std::uint16_t nPort = PortOrZero(settings.m_nPopPort);
-    if (nPort != 0) return nPort;
-    switch (static_cast<PopSecurity>(settings.m_nPopSecurity)) {
-        case PopSecurity::Stls: return 110;
-        case PopSecurity::Tls: return 995;
-        default: return 0;
-    }
+    if (nPort != 0 || settings.m_nPopSecurity == CMailboxDefaults::kPlain) return nPort;
+    return PortOrZero(CMailboxDefaults::PopPort(settings.m_nPopSecurity));
 }
 
 std::uint32_t SmtpPort(const MailboxSettings& settings) {
-    if (settings.m_nSmtpPort != 0) return settings.m_nSmtpPort;
-    switch (static_cast<SmtpSecurity>(settings.m_nSmtpSecurity)) {
-        case SmtpSecurity::StartTls: return 587;
-        case SmtpSecurity::Tls: return 465;
-        default: return 0;
+    if (settings.m_nSmtpPort != 0 || settings.m_nSmtpSecurity == CMailboxDefaults::kPlain) {
+        return settings.m_nSmtpPort;
     }
+    return CMailboxDefaults::SmtpPort(settings.m_nSmtpSecurity);
 }
 
 PopSecurity ToPopSecurity(std::int32_t nValue) {

@@ -60,12 +60,12 @@ protected:
 
 TEST_F(MailboxSettingsFormTest, OpeningReadsTheSectionInOrderWritesNothingAndIsShort) {
     Open("4");
-    EXPECT_THAT(m_store.KeysRead("4"),
-                ElementsAre("Username", "Password", "PollMinutes", "Host", "RepeatChime",
-                            "PopHostPort", "ReturnEmail", "ReturnName", "ThisHost",
-                            "SMTPHostName", "SMTPHostPort", "AutoCheckFlag", "MailboxName",
-                            "BeepFlag", "PopSecurity", "SMTPSecurity", "SMTPAuthFlag",
-                            "SMTPUsername", "SMTPPassword", "TrustedCertFile"));
+    EXPECT_THAT(
+        m_store.KeysRead("4"),
+        ElementsAre("Username", "Password", "PollMinutes", "Host", "RepeatChime", "PopHostPort",
+                    "ReturnEmail", "ReturnName", "ThisHost", "SMTPHostName", "SMTPHostPort",
+                    "AutoCheckFlag", "MailboxName", "BeepFlag", "PopSecurity", "SMTPSecurity",
+                    "SMTPAuthFlag", "SMTPUsername", "SMTPPassword", "TrustedCertFile"));
     EXPECT_THAT(m_store.Writes(), IsEmpty());
     EXPECT_THAT(m_ui.Boxes(), IsEmpty());
     EXPECT_FALSE(m_form.IsAdvancedShown());
@@ -117,13 +117,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A mailbox set up anew is offered the secure choices.
         OpeningCase{"EmptySection", {}, "995", "587", "", 2, 1, true, "10", true},
-        OpeningCase{"SectionWithOnlyAFilter", {{"FilterTo", "x"}}, "995", "587", "", 2, 1, true,
-                    "10", true},
+        OpeningCase{"SectionWithOnlyAFilter",
+                    {{"FilterTo", "x"}},
+                    "995",
+                    "587",
+                    "",
+                    2,
+                    1,
+                    true,
+                    "10",
+                    true},
         // One set up before the security settings keeps working as it did.
-        OpeningCase{"OldSectionWithoutPorts", {{"Host", "pop.test"}}, "110", "25", "pop.test",
-                    0, 0, false, "10", true},
-        OpeningCase{"OldSectionWithOnlyAUser", {{"Username", "alice"}}, "110", "25", "", 0, 0,
-                    false, "10", true},
+        OpeningCase{"OldSectionWithoutPorts",
+                    {{"Host", "pop.test"}},
+                    "110",
+                    "25",
+                    "pop.test",
+                    0,
+                    0,
+                    false,
+                    "10",
+                    true},
+        OpeningCase{"OldSectionWithOnlyAUser",
+                    {{"Username", "alice"}},
+                    "110",
+                    "25",
+                    "",
+                    0,
+                    0,
+                    false,
+                    "10",
+                    true},
         OpeningCase{"StoredValuesKept",
                     {{"Host", "pop.test"},
                      {"PopHostPort", "1110"},
@@ -131,21 +155,57 @@ INSTANTIATE_TEST_SUITE_P(
                      {"SMTPHostPort", "2525"},
                      {"PollMinutes", "3"},
                      {"AutoCheckFlag", "0"}},
-                    "1110", "2525", "smtp.test", 0, 0, false, "3", false},
+                    "1110",
+                    "2525",
+                    "smtp.test",
+                    0,
+                    0,
+                    false,
+                    "3",
+                    false},
         OpeningCase{"StlsAndSmtpTlsWithoutPorts",
                     {{"Host", "pop.test"}, {"PopSecurity", "1"}, {"SMTPSecurity", "2"}},
-                    "110", "465", "pop.test", 1, 2, false, "10", true},
+                    "110",
+                    "465",
+                    "pop.test",
+                    1,
+                    2,
+                    false,
+                    "10",
+                    true},
         OpeningCase{"TlsAndStartTlsWithoutPorts",
                     {{"Host", "pop.test"},
                      {"PopSecurity", "2"},
                      {"SMTPSecurity", "1"},
                      {"SMTPAuthFlag", "1"}},
-                    "995", "587", "pop.test", 2, 1, true, "10", true},
+                    "995",
+                    "587",
+                    "pop.test",
+                    2,
+                    1,
+                    true,
+                    "10",
+                    true},
         OpeningCase{"UnknownSecurityAndUnusablePortShownAsTheAgentRunsThem",
                     {{"Host", "pop.test"}, {"PopSecurity", "7"}, {"PopHostPort", "70000"}},
-                    "110", "25", "pop.test", 0, 0, false, "10", true},
-        OpeningCase{"StoredZeroMinutesShown", {{"Host", "h"}, {"PollMinutes", "0"}}, "110", "25",
-                    "h", 0, 0, false, "0", true}),
+                    "110",
+                    "25",
+                    "pop.test",
+                    0,
+                    0,
+                    false,
+                    "10",
+                    true},
+        OpeningCase{"StoredZeroMinutesShown",
+                    {{"Host", "h"}, {"PollMinutes", "0"}},
+                    "110",
+                    "25",
+                    "h",
+                    0,
+                    0,
+                    false,
+                    "0",
+                    true}),
     [](const auto& info) { return std::string(info.param.pName); });
 
 struct FlagCase {
@@ -216,13 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Form::kNotANumber, F::PollMinutes},
         // The numbers are read before any entry is looked at.
         RefusalCase{"EmptyMinutesBeforeMissingUsername", false,
-                    [](auto& c) { c.m_strPollMinutes.clear(); }, Form::kNotANumber,
-                    F::PollMinutes},
+                    [](auto& c) { c.m_strPollMinutes.clear(); }, Form::kNotANumber, F::PollMinutes},
         RefusalCase{"BlankMinutes", true, [](auto& c) { c.m_strPollMinutes = " \t "; },
                     Form::kNotANumber, F::PollMinutes},
-        RefusalCase{"MinutesBeyond32Bits", true,
-                    [](auto& c) { c.m_strPollMinutes = "4294967296"; }, Form::kNotANumber,
-                    F::PollMinutes},
+        RefusalCase{"MinutesBeyond32Bits", true, [](auto& c) { c.m_strPollMinutes = "4294967296"; },
+                    Form::kNotANumber, F::PollMinutes},
         RefusalCase{"LettersInPopPort", true, [](auto& c) { c.m_strPopPort = "11o"; },
                     Form::kNotANumber, F::PopPort},
         RefusalCase{"SignedSmtpPort", true, [](auto& c) { c.m_strSmtpPort = "-25"; },
@@ -319,9 +377,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveDefaultsTest,
                          [](const auto& info) { return std::string(info.param.pName); });
 
 TEST_F(MailboxSettingsFormTest, OldSectionConfirmedUnchangedStoresPort110AndStaysPlain) {
-    const CMailboxSettingsControls shown =
-        Open("1", {{"Host", "pop.test"}, {"Username", "alice"}, {"Password", "oldplain"},
-                   {"MailboxName", "Home"}});
+    const CMailboxSettingsControls shown = Open("1", {{"Host", "pop.test"},
+                                                      {"Username", "alice"},
+                                                      {"Password", "oldplain"},
+                                                      {"MailboxName", "Home"}});
     ASSERT_EQ(m_form.OnOk(shown), FormOutcome::Close);
     EXPECT_EQ(Stored("1", "PopHostPort"), "110");
     EXPECT_EQ(Stored("1", "SMTPHostPort"), "25");
@@ -356,18 +415,21 @@ TEST_P(SecurityPortTest, PortAtTheOldChoicesPortFollowsTheNewChoice) {
         Open("1", {{"Host", "h"}, {c.bPop ? "PopSecurity" : "SMTPSecurity", c.pStoredSecurity}});
     (c.bPop ? controls.m_nPopSecurity : controls.m_nSmtpSecurity) = c.nChosen;
     (c.bPop ? controls.m_strPopPort : controls.m_strSmtpPort) = c.pPortBefore;
-    EXPECT_EQ(c.bPop ? m_form.OnPopSecurityChanged(controls)
-                     : m_form.OnSmtpSecurityChanged(controls),
-              c.pPortAfter);
+    EXPECT_EQ(
+        c.bPop ? m_form.OnPopSecurityChanged(controls) : m_form.OnSmtpSecurityChanged(controls),
+        c.pPortAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SecurityPortTest,
-    ::testing::Values(FollowCase{true, "2", 1, "995", "110"}, FollowCase{true, "0", 2, "110", "995"},
-                      FollowCase{true, "1", 2, "0", "995"}, FollowCase{true, "2", 0, "1995", "1995"},
-                      FollowCase{true, "0", 1, "110", "110"}, FollowCase{true, "2", 1, "x", "x"},
-                      FollowCase{false, "1", 2, "587", "465"}, FollowCase{false, "1", 0, "587", "25"},
-                      FollowCase{false, "0", 1, "2525", "2525"}));
+INSTANTIATE_TEST_SUITE_P(Cases, SecurityPortTest,
+                         ::testing::Values(FollowCase{true, "2", 1, "995", "110"},
+                                           FollowCase{true, "0", 2, "110", "995"},
+                                           FollowCase{true, "1", 2, "0", "995"},
+                                           FollowCase{true, "2", 0, "1995", "1995"},
+                                           FollowCase{true, "0", 1, "110", "110"},
+                                           FollowCase{true, "2", 1, "x", "x"},
+                                           FollowCase{false, "1", 2, "587", "465"},
+                                           FollowCase{false, "1", 0, "587", "25"},
+                                           FollowCase{false, "0", 1, "2525", "2525"}));
 
 TEST_F(MailboxSettingsFormTest, SecurityPortFollowsEachChangeInTurn) {
     CMailboxSettingsControls controls = Open("1");
@@ -391,8 +453,10 @@ TEST_F(MailboxSettingsFormTest, StoredPasswordNeverReachesTheControlsAndIsKeptWh
 }
 
 TEST_F(MailboxSettingsFormTest, PlainStoredPasswordIsReplacedByTheProtectedForm) {
-    const CMailboxSettingsControls shown = Open(
-        "1", {{"Host", "pop.test"}, {"Username", "alice"}, {"Password", "oldplain"}, {"MailboxName", "H"}});
+    const CMailboxSettingsControls shown = Open("1", {{"Host", "pop.test"},
+                                                      {"Username", "alice"},
+                                                      {"Password", "oldplain"},
+                                                      {"MailboxName", "H"}});
     EXPECT_EQ(shown.m_strPassword, "");
     ASSERT_EQ(m_form.OnOk(shown), FormOutcome::Close);
     EXPECT_EQ(Stored("1", "Password"), m_protector.StoredFormOf("oldplain"));
@@ -454,8 +518,8 @@ TEST_F(MailboxSettingsFormTest, RefusedWritesAreReportedAndKeepTheDialogOpen) {
     m_store.SetRefuseWrites(true);
     EXPECT_EQ(m_form.OnOk(controls), FormOutcome::StayOpen);
     EXPECT_EQ(m_form.OnDelete(), FormOutcome::StayOpen);
-    EXPECT_THAT(BoxTexts(), ElementsAre(kSettingsNotWritten, Form::kDeleteQuestion,
-                                        kSettingsNotWritten));
+    EXPECT_THAT(BoxTexts(),
+                ElementsAre(kSettingsNotWritten, Form::kDeleteQuestion, kSettingsNotWritten));
     EXPECT_TRUE(m_form.IsMailboxActive());
 }
 
@@ -466,7 +530,8 @@ public:
     explicit CRefusingKeyStore(std::string strKey) : m_strKey(std::move(strKey)) {}
     bool WriteProfileInt(const std::string& strSection, const std::string& strKey,
                          int nValue) override {
-        return strKey != m_strKey && CMemoryProfileStore::WriteProfileInt(strSection, strKey, nValue);
+        return strKey != m_strKey &&
+               CMemoryProfileStore::WriteProfileInt(strSection, strKey, nValue);
     }
 
 private:

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <QDialog>
+#include <string>
 
 #include "config/CFilterForm.h"
 

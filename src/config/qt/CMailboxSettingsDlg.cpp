@@ -89,8 +89,7 @@ CMailboxSettingsDlg::CMailboxSettingsDlg(IProfileStore& store, IPasswordProtecto
 }
 
 bool CMailboxSettingsDlg::Run(IProfileStore& store, IPasswordProtector& protector,
-                              IUserInterface& ui, const std::string& strSection,
-                              QWidget* pParent) {
+                              IUserInterface& ui, const std::string& strSection, QWidget* pParent) {
     CMailboxSettingsDlg dlg(store, protector, ui, pParent);
     dlg.SetMailboxSection(strSection);
     return dlg.exec() == QDialog::Accepted;
@@ -228,12 +227,18 @@ QWidget* CMailboxSettingsDlg::BuildButtons() {
 
 CMailboxSettingsDlg::Bindings<std::string, QLineEdit> CMailboxSettingsDlg::TextBindings() const {
     using C = CMailboxSettingsControls;
-    return {{&C::m_strMailboxName, m_pMailboxName},   {&C::m_strUsername, m_pUsername},
-            {&C::m_strHost, m_pHost},                 {&C::m_strReturnName, m_pReturnName},
-            {&C::m_strReturnEmail, m_pReturnEmail},   {&C::m_strThisHost, m_pThisHost},
-            {&C::m_strPollMinutes, m_pPollMinutes},   {&C::m_strPopPort, m_pPopPort},
-            {&C::m_strSmtpHost, m_pSmtpHost},         {&C::m_strSmtpPort, m_pSmtpPort},
-            {&C::m_strSmtpUsername, m_pSmtpUsername}, {&C::m_strTrustedCertFile, m_pTrustedCertFile}};
+    return {{&C::m_strMailboxName, m_pMailboxName},
+            {&C::m_strUsername, m_pUsername},
+            {&C::m_strHost, m_pHost},
+            {&C::m_strReturnName, m_pReturnName},
+            {&C::m_strReturnEmail, m_pReturnEmail},
+            {&C::m_strThisHost, m_pThisHost},
+            {&C::m_strPollMinutes, m_pPollMinutes},
+            {&C::m_strPopPort, m_pPopPort},
+            {&C::m_strSmtpHost, m_pSmtpHost},
+            {&C::m_strSmtpPort, m_pSmtpPort},
+            {&C::m_strSmtpUsername, m_pSmtpUsername},
+            {&C::m_strTrustedCertFile, m_pTrustedCertFile}};
 }
 
 CMailboxSettingsDlg::Bindings<bool, QCheckBox> CMailboxSettingsDlg::CheckBindings() const {
@@ -260,7 +265,8 @@ void CMailboxSettingsDlg::Open() {
 
 CMailboxSettingsControls CMailboxSettingsDlg::ReadControls() const {
     CMailboxSettingsControls controls;
-    for (const auto& [pValue, pEdit] : TextBindings()) controls.*pValue = pEdit->text().toStdString();
+    for (const auto& [pValue, pEdit] : TextBindings())
+        controls.*pValue = pEdit->text().toStdString();
     for (const auto& [pValue, pCheck] : CheckBindings()) controls.*pValue = pCheck->isChecked();
     controls.m_strPassword = m_pPassword->text().toStdString();
     controls.m_bPasswordEdited = m_bPasswordEdited;

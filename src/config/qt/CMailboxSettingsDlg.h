@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QDialog>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <QDialog>
 
 #include "config/CMailboxSettingsForm.h"
 
