@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/IAgentLink.h"
@@ -21,10 +22,13 @@ public:
     void EndBusy() override {}
 
     std::string ErrorText() const;
+    // True when the text was reported at some time, even if cleared since.
+    bool WasReported(const std::string& strText) const;
 
 private:
     mutable std::mutex m_guard;  // deletion's check worker reports too
     std::string m_strErrorText;
+    std::set<std::string> m_reported;
 };
 
 }  // namespace pelwick::fuzz

@@ -19,14 +19,15 @@ public:
 
     // A script that has logged in: greeting, USER and PASS replies.
     static CReceiveScript LoggedIn();
-    // A logged-in script whose server then holds one message of 320 octets
-    // with the unique id uid-1.
-    static CReceiveScript CheckFindingOneMessage();
     // A logged-in script followed by the fuzz input.
     static CReceiveScript LoggedInThen(const std::uint8_t* pData, std::size_t nSize);
 
     void AddConnection(CReceiveScript script) { m_sockets.AddConnection(std::move(script)); }
+    // A connection to a well-behaved server holding one message of 320
+    // octets with the unique id uid-1.
+    void AddMailboxOfOneMessage();
     CPopSession& Session() { return m_session; }
+    const CCheckingAgent& Agent() const { return m_agent; }
 
 private:
     CReplaySocketFactory m_sockets;

@@ -3,20 +3,23 @@
 #include <memory>
 #include <string>
 
+#include "CCannedReplies.h"
 #include "CReceiveScript.h"
 #include "platform/ISocket.h"
 
 namespace pelwick::fuzz {
 
 // A socket whose server side is a receive script: connecting always works,
-// everything sent is accepted and dropped, and receives play the script.
+// everything sent is accepted, and receives play the script. With canned
+// replies, each command line sent adds its reply to the script.
 class CReplaySocket final : public ISocket {
 public:
-    explicit CReplaySocket(std::shared_ptr<CReceiveScript> pScript);
+    explicit CReplaySocket(std::shared_ptr<CReceiveScript> pScript,
+                           std::shared_ptr<const CCannedReplies> pReplies = nullptr);
 
     bool Create() override { return true; }
     bool Connect(const std::string&, unsigned) override { return true; }
-    int Send(const char*, int nLength) override { return nLength; }
+    int Send(const char* pData, int nLength) override;
     int Receive(char* pBuffer, int nLength) override;
     void Close() override {}
     void ShutdownSend() override {}
@@ -28,6 +31,7 @@ public:
 
 private:
     std::shared_ptr<CReceiveScript> m_pScript;
+    std::shared_ptr<const CCannedReplies> m_pReplies;
     int m_nLastError = kSockNoError;
 };
 

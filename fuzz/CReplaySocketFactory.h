@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "CCannedReplies.h"
 #include "CReceiveScript.h"
 #include "platform/ISocket.h"
 
@@ -14,12 +15,18 @@ namespace pelwick::fuzz {
 class CReplaySocketFactory final : public ISocketFactory {
 public:
     // The script stays readable through the pointer while it is played.
-    std::shared_ptr<CReceiveScript> AddConnection(CReceiveScript script);
+    std::shared_ptr<CReceiveScript> AddConnection(
+        CReceiveScript script, std::shared_ptr<const CCannedReplies> pReplies = nullptr);
     std::unique_ptr<ISocket> MakeSocket() override;
 
 private:
+    struct CConnection {
+        std::shared_ptr<CReceiveScript> pScript;
+        std::shared_ptr<const CCannedReplies> pReplies;
+    };
+
     std::mutex m_guard;  // a deletion starts a check worker that makes its own socket
-    std::deque<std::shared_ptr<CReceiveScript>> m_connections;
+    std::deque<CConnection> m_connections;
 };
 
 }  // namespace pelwick::fuzz

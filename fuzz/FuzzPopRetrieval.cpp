@@ -32,7 +32,7 @@ void Delete(CFuzzPopSession& fuzz, const std::uint8_t* pData, std::size_t nSize)
 // then again its replies to LIST 1, UIDL 1, DELE 1 and QUIT.
 void FuzzPopRetrieval(const std::uint8_t* pData, std::size_t nSize) {
     CFuzzPopSession fuzz;
-    fuzz.AddConnection(CFuzzPopSession::CheckFindingOneMessage());
+    fuzz.AddMailboxOfOneMessage();
     fuzz.Session().CheckThreadProc();
     FuzzCheck(fuzz.Session().GetMessageCount() == 1, "the canned check found its message");
     Retrieve(fuzz, pData, nSize);

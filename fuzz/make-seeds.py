@@ -92,6 +92,15 @@ SEEDS = {
             b"+OK 1 50\r\n", b"+OK\r\n1 50\r\n.\r\n", b"+OK\r\n1 u\r\n.\r\n",
             b"+OK 50 octets\r\nFrom: half", FAILURE, end=FAILS_AT_END),
         "stat_error": stream(b"-ERR [SYS/TEMP] try later\r\n"),
+        "pipelined_three_messages": chunks(
+            b"+OK 3 360\r\n",
+            b"+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n",
+            b"+OK\r\n1 110\r\n2 120\r\n3 130\r\n.\r\n", b"+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n",
+            header(b"+OK 110 octets\nFrom: a@example.org\n\n.\n+OK 120 octets\nFrom: b@example.org\n"
+                   b"\n.\n+OK 130 octets\nSubject: three\n\n.\n")),
+        "capabilities_without_pipelining": chunks(
+            b"+OK 1 90\r\n", b"+OK\r\nTOP\r\nUSER\r\nSASL PLAIN\r\n.\r\n", b"+OK\r\n1 90\r\n.\r\n",
+            b"-ERR\r\n", header(b"+OK 90\nFrom: d@example.org\n\n.\n")),
     },
     "pop_retrieval": {
         "message_with_stuffing": chunks(header(

@@ -52,8 +52,17 @@ bool CPopConnection::StartTls() {
 }
 
 int CPopConnection::SendCommand(const std::string& strCommand) {
+    return SendWire(strCommand + "\r\n");
+}
+
+int CPopConnection::SendCommands(const std::vector<std::string>& commands) {
+    std::string strWire;
+    for (const std::string& strCommand : commands) strWire.append(strCommand).append("\r\n");
+    return SendWire(strWire);
+}
+
+int CPopConnection::SendWire(const std::string& strWire) {
     if (!m_pSocket) return 0;
-    const std::string strWire = strCommand + "\r\n";
     if (m_pSocket->Send(strWire.data(), static_cast<int>(strWire.size())) <= 0) {
         Report("Error sending data to host - Send rc <= 0");
         return 0;
@@ -92,7 +101,8 @@ CReadResult CPopConnection::ReadLine() {
             if (nReceives >= kMaxReceivesPerLine) break;
             continue;
         }
-        if (nCr + 1 == m_strPending.size() && nReceives < kMaxReceivesPerLine) {
+        // Without a connection nothing more comes: the line ends at the CR.
+        if (nCr + 1 == m_strPending.size() && nReceives < kMaxReceivesPerLine && m_pSocket) {
             // Learn the character after the CR before the line is cut.
             if (!ReceiveIntoPending()) {
                 result.nStatus = -1;
@@ -107,6 +117,11 @@ CReadResult CPopConnection::ReadLine() {
     }
     result.nStatus = static_cast<int>(result.strLine.size());
     return result;
+}
+
+bool CPopConnection::IsCutOff(const CReadResult& line) const {
+    return line.Failed() ||
+           (line.strLine.empty() && (m_bPeerClosed || !m_pSocket) && m_strPending.empty());
 }
 
 bool CPopConnection::IsErrorReply(const std::string& strLine) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mail/CSessionSettings.h"
 #include "platform/IAgentLink.h"
@@ -48,6 +49,10 @@ public:
     // True once a receive found the peer closed and nothing is left to read:
     // every further ReadLine would only give empty lines.
     bool PeerClosed() const { return m_bPeerClosed && m_strPending.empty(); }
+    // True when the read failed, or gave an empty line after which nothing
+    // can come: the peer closed or the connection is gone, and nothing is
+    // pending. A multi-line reply being read is cut off there.
+    bool IsCutOff(const CReadResult& line) const;
     // Makes and creates a socket; on failure the socket is kept so that its
     // last error can be read, and DiscardSocket drops it.
     bool CreateSocket();
@@ -62,6 +67,8 @@ public:
     bool StartTls();
 
     int SendCommand(const std::string& strCommand);
+    // The commands in one write, for a server that accepts them pipelined.
+    int SendCommands(const std::vector<std::string>& commands);
     CReadResult ReadLine();
     bool IsErrorReply(const std::string& strLine);
     long ReadStatusNumber();
@@ -74,7 +81,8 @@ public:
     // deletion), success may be claimed only once it said so.
     bool QuitAndConfirm();
 
-    // Received text not yet handed out (for the scan's remainder rule).
+    // Received text not yet handed out (for the scan's remainder rule):
+    // dropped only where no further reply is on its way.
     void ClearPending() { m_strPending.clear(); }
     const std::string& Pending() const { return m_strPending; }
 
@@ -82,6 +90,7 @@ public:
     const CSessionSettings& Settings() const { return *m_pSettings; }
 
 private:
+    int SendWire(const std::string& strWire);
     // One receive appended to the pending text; false when it failed.
     bool ReceiveIntoPending();
     void Teardown();

@@ -1,5 +1,7 @@
 #include "mail/CPopSession.h"
 
+#include <algorithm>
+
 #include "mail/CNullAgent.h"
 #include "mail/CSmtpSender.h"
 #include "mail/HeaderRules.h"
@@ -147,6 +149,13 @@ int CPopSession::ConnectAndLogin(CPopConnection& connection) {
             connection.ReportError(greeting.strLine);
             return 0;
         }
+        // Another protocol's banner must not pass for a POP3 server: its
+        // replies would be read as counts.
+        if (!greeting.strLine.starts_with("+OK")) {
+            connection.ReportError("Logon Error - " + settings.m_strHost +
+                                   " is not a POP3 server; check the host name and port");
+            return 0;
+        }
         if (settings.m_security.m_popSecurity == PopSecurity::Stls && !UpgradeWithStls(connection)) {
             return 0;
         }
@@ -208,7 +217,7 @@ std::optional<std::set<std::string>> CPopSession::ReadCapabilities(CPopConnectio
     std::set<std::string> capabilities;
     for (int nLines = 0; nLines <= kMaxCapabilityLines; ++nLines) {
         const CReadResult line = connection.ReadLine();
-        if (line.Failed() || (line.strLine.empty() && connection.PeerClosed())) {
+        if (connection.IsCutOff(line)) {
             EndBrokenConnection(connection);
             return capabilities;
         }
@@ -259,15 +268,14 @@ int CPopSession::ScanHeaders(CPopConnection& connection) {
     const std::int32_t nCount = m_nServerCount;
     HeaderList scan(static_cast<std::size_t>(nCount));
     if (nCount > 0) {
+        // Asked here, not at login: a check whose count is unchanged never scans.
+        const bool bPipelined = m_bPipeliningAllowed && OffersPipelining(connection);
         const CServerListing sizes = ReadListing(connection, "LIST", nCount);
-        const CServerListing uids = ReadListing(connection, "UIDL", nCount);
-        for (std::int32_t i = 0; i < nCount && connection.HasSocket(); ++i) {
-            CMsgHeader& record = scan[static_cast<std::size_t>(i)];
-            record.m_nIndex = i;
-            record.m_strReturnName = settings.m_strReturnName;
-            record.m_strReturnEmail = settings.m_strReturnEmail;
-            record.m_strUid = uids.ValueOf(i + 1);
-            ScanOneHeader(connection, record, sizes.ValueOf(i + 1));
+        NumberRecords(settings, ReadListing(connection, "UIDL", nCount), scan);
+        if (bPipelined) {
+            ScanPipelined(connection, sizes, scan);
+        } else {
+            ScanOneAtATime(connection, sizes, scan);
         }
     }
     const bool bPassComplete = nCount == 0 || connection.HasSocket();
@@ -280,41 +288,104 @@ int CPopSession::ScanHeaders(CPopConnection& connection) {
     return 1;
 }
 
-void CPopSession::ScanOneHeader(CPopConnection& connection, CMsgHeader& record,
-                                const std::string& strListedSize) {
-    connection.SendCommand(Format("TOP", record.m_nIndex + 1) + " 0");
-    const CReadResult reply = connection.ReadLine();
+bool CPopSession::OffersPipelining(CPopConnection& connection) {
+    const auto capabilities = ReadCapabilities(connection);
+    return capabilities && capabilities->contains("PIPELINING");
+}
+
+// Before any reply: a pass cut short leaves the records it did not reach
+// empty, each still naming its own message.
+void CPopSession::NumberRecords(const CSessionSettings& settings, const CServerListing& uids,
+                                HeaderList& scan) {
+    for (std::size_t i = 0; i < scan.size(); ++i) {
+        CMsgHeader& record = scan[i];
+        record.m_nIndex = static_cast<std::int32_t>(i);
+        record.m_strReturnName = settings.m_strReturnName;
+        record.m_strReturnEmail = settings.m_strReturnEmail;
+        record.m_strUid = uids.ValueOf(static_cast<long>(i) + 1);
+    }
+}
+
+void CPopSession::ScanOneAtATime(CPopConnection& connection, const CServerListing& sizes,
+                                 HeaderList& scan) {
+    const auto nCount = static_cast<std::int32_t>(scan.size());
+    for (std::int32_t i = 0; i < nCount && connection.HasSocket(); ++i) {
+        SendTopCommands(connection, i, i + 1);
+        ScanRecord(connection, scan[static_cast<std::size_t>(i)], sizes.ValueOf(i + 1), false);
+    }
+}
+
+// The replies come back in the order of the commands. Whenever half the
+// window has been answered, the next half goes out in one write.
+void CPopSession::ScanPipelined(CPopConnection& connection, const CServerListing& sizes,
+                                HeaderList& scan) {
+    const auto nCount = static_cast<std::int32_t>(scan.size());
+    std::int32_t nSent = 0;
+    for (std::int32_t nRead = 0; nRead < nCount && connection.HasSocket(); ++nRead) {
+        if (nSent < nCount && nSent - nRead <= kPipelineWindow / 2) {
+            const std::int32_t nEnd = std::min(nCount, nRead + kPipelineWindow);
+            SendTopCommands(connection, nSent, nEnd);
+            nSent = nEnd;
+        }
+        ScanRecord(connection, scan[static_cast<std::size_t>(nRead)], sizes.ValueOf(nRead + 1),
+                   nRead + 1 < nSent);
+    }
+}
+
+// TOP n 0 for the records from nFirst up to, not including, nEnd.
+void CPopSession::SendTopCommands(CPopConnection& connection, std::int32_t nFirst,
+                                  std::int32_t nEnd) {
+    std::vector<std::string> commands;
+    commands.reserve(static_cast<std::size_t>(nEnd - nFirst));
+    for (std::int32_t i = nFirst; i < nEnd; ++i) commands.push_back(Format("TOP", i + 1) + " 0");
+    connection.SendCommands(commands);
+}
+
+// What was received after the reply is dropped, unless it is the start of
+// the replies still on their way.
+void CPopSession::ScanRecord(CPopConnection& connection, CMsgHeader& record,
+                             const std::string& strListedSize, bool bMoreReplies) {
+    if (ReadTopReply(connection, record, strListedSize) && !bMoreReplies) {
+        connection.ClearPending();
+    }
+}
+
+// Reads one reply to TOP n 0 into the record. True when it was read to its
+// end; false for an error reply or a broken connection.
+bool CPopSession::ReadTopReply(CPopConnection& connection, CMsgHeader& record,
+                               const std::string& strListedSize) {
+    const CReadResult reply = connection.ReadLine();  // untrusted from here on
     if (reply.Failed()) {
         EndBrokenConnection(connection);
-        return;
+        return false;
     }
     // An error reply carries no header lines: nothing more to read for it.
-    if (connection.IsErrorReply(reply.strLine)) return;
+    if (connection.IsErrorReply(reply.strLine)) return false;
     record.m_nSize = ToSize(ParseAtol(GetField(reply.strLine, 1, ' ')));
     if (record.m_nSize == 0) record.m_nSize = ToSize(ParseAtol(strListedSize));
 
     for (;;) {
         const CReadResult line = connection.ReadLine();
-        if (line.Failed() || (line.strLine.empty() && connection.PeerClosed())) {
+        if (connection.IsCutOff(line)) {
             EndBrokenConnection(connection);
-            return;
+            return false;
         }
-        if (line.strLine == ".") break;
+        if (line.strLine == ".") return true;
         if (line.strLine.empty()) {
             // The header block ended; the rest of the reply is read and
             // dropped so it is never taken for the next reply.
-            if (!SkipToTerminator(connection)) EndBrokenConnection(connection);
-            break;
+            if (SkipToTerminator(connection)) return true;
+            EndBrokenConnection(connection);
+            return false;
         }
         ApplyHeaderLine(line.strLine, HeaderPass::Scan, record);
     }
-    connection.ClearPending();
 }
 
 bool CPopSession::SkipToTerminator(CPopConnection& connection) {
     for (std::size_t nRead = 0; nRead <= kMaxHeaderReplyBytes;) {
         const CReadResult line = connection.ReadLine();
-        if (line.Failed() || (line.strLine.empty() && connection.PeerClosed())) return false;
+        if (connection.IsCutOff(line)) return false;
         if (line.strLine == ".") return true;
         nRead += line.strLine.size() + 2;
     }
@@ -339,7 +410,7 @@ CPopSession::CServerListing CPopSession::ReadListing(CPopConnection& connection,
     if (reply.EmptyOrFailed() || reply.strLine[0] == '-') return listing;
     for (std::size_t nRead = 0; nRead <= kMaxListingBytes;) {
         const CReadResult line = connection.ReadLine();
-        if (line.Failed() || (line.strLine.empty() && connection.PeerClosed())) {
+        if (connection.IsCutOff(line)) {
             EndBrokenConnection(connection);
             return listing;
         }
@@ -476,6 +547,9 @@ int CPopSession::RetrieveMessage(int nIndex, CMailMessage* pMessage) {
         return 0;
     }
     pMessage->m_strText.clear();
+    // One allocation for the whole text where the server's size holds.
+    pMessage->m_strText.reserve(
+        std::min(static_cast<std::size_t>(record->m_nSize), kMaxMessageBytes));
     pMessage->m_header.m_strReturnEmail = connection.Settings().m_strReturnEmail;
     pMessage->m_header.m_strReturnName = connection.Settings().m_strReturnName;
     if (!ReadMessageText(connection, *pMessage)) {
@@ -495,22 +569,22 @@ int CPopSession::RetrieveMessage(int nIndex, CMailMessage* pMessage) {
 int CPopSession::ReadMessageText(CPopConnection& connection, CMailMessage& message) {
     bool bInHeader = true;
     for (;;) {
-        const CReadResult line = connection.ReadLine();
+        CReadResult line = connection.ReadLine();
+        std::string& strLine = line.strLine;  // untrusted
         if (line.Failed()) return 0;
-        if (line.strLine.empty() && connection.PeerClosed()) {
+        if (strLine.empty() && connection.PeerClosed()) {
             connection.Report("Connection closed before the end of the message - try again");
             return 0;
         }
-        if (line.strLine.empty()) bInHeader = false;
-        if (line.strLine == ".") return 1;
-        const std::size_t nStuffed = line.strLine.starts_with("..") ? 1 : 0;
-        if (message.m_strText.size() + line.strLine.size() + 2 > kMaxMessageBytes) {
+        if (strLine.empty()) bInHeader = false;
+        if (strLine == ".") return 1;
+        if (strLine.starts_with("..")) strLine.erase(0, 1);
+        if (message.m_strText.size() + strLine.size() + 2 > kMaxMessageBytes) {
             connection.Report("Message too large to fetch - read it with another mail program");
             return 0;
         }
-        message.m_strText.append(line.strLine, nStuffed);
-        message.m_strText += "\r\n";
-        if (bInHeader) ApplyHeaderLine(line.strLine.substr(nStuffed), HeaderPass::Retrieval, message.m_header);
+        message.m_strText.append(strLine).append("\r\n");
+        if (bInHeader) ApplyHeaderLine(strLine, HeaderPass::Retrieval, message.m_header);
     }
 }
 
@@ -549,7 +623,11 @@ int CPopSession::CheckMessageIdentity(CPopConnection& connection, const CMsgHead
     connection.SendCommand(Format("LIST", nNumber));
     const CReadResult listReply = connection.ReadLine();
     if (connection.IsErrorReply(listReply.strLine) || listReply.Failed()) return 0;
-    if (ParseAtol(GetField(listReply.strLine, 2, ' ')) != record.m_nSize) {
+    // A reply that states no size is no evidence that the message is the same.
+    const std::string strListedSize = GetField(listReply.strLine, 2, ' ');
+    const bool bStatesSize = !strListedSize.empty() &&
+                             strListedSize.find_first_not_of("0123456789") == std::string::npos;
+    if (!bStatesSize || ParseAtol(strListedSize) != record.m_nSize) {
         connection.Report("Message Not Deleted - msg size mismatch");
         return 0;
     }

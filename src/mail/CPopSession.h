@@ -54,6 +54,11 @@ public:
     static constexpr int kMaxCapabilityLines = 200;
     // Scan count after a pass that a broken connection cut short.
     static constexpr std::int32_t kScanIncomplete = -1;
+    // Most TOP commands in flight on a server that pipelines: enough to keep
+    // it busy through a round trip, and their text (under 1 KB) fits any
+    // socket buffer, so a write never waits on a server that waits for us
+    // to read.
+    static constexpr std::int32_t kPipelineWindow = 32;
 
     CPopSession(ISocketFactory& socketFactory, CHostLockMap& hostLocks, IPause& pause);
     ~CPopSession() override;
@@ -81,6 +86,9 @@ public:
     long QueryCount(CPopConnection& connection) override;
 
     void RequestRescan() { m_bRescan = 1; }
+    // Tests and benchmarks: false keeps the scan to one TOP at a time, and
+    // without CAPA, even on a server that pipelines.
+    void SetPipelining(bool bAllowed) { m_bPipeliningAllowed = bAllowed; }
     std::string GetReturnEmail() const { return Settings()->m_strReturnEmail; }
     std::string GetReturnName() const { return Settings()->m_strReturnName; }
     std::string GetHost() const { return Settings()->m_strHost; }
@@ -116,6 +124,7 @@ private:
 
     int UpgradeWithStls(CPopConnection& connection);
     static std::optional<std::set<std::string>> ReadCapabilities(CPopConnection& connection);
+    static bool OffersPipelining(CPopConnection& connection);
     static long ClampCount(long nCount);
     static std::int32_t ToSize(long nValue);
     static int IsFilteredOut(const CSessionSettings& settings, const CMsgHeader& header);
@@ -123,8 +132,18 @@ private:
     static bool SkipToTerminator(CPopConnection& connection);
     static CServerListing ReadListing(CPopConnection& connection, const char* pszCommand,
                                       std::int32_t nCount);
-    static void ScanOneHeader(CPopConnection& connection, CMsgHeader& record,
-                              const std::string& strListedSize);
+    static void NumberRecords(const CSessionSettings& settings, const CServerListing& uids,
+                              HeaderList& scan);
+    static void ScanOneAtATime(CPopConnection& connection, const CServerListing& sizes,
+                               HeaderList& scan);
+    static void ScanPipelined(CPopConnection& connection, const CServerListing& sizes,
+                              HeaderList& scan);
+    static void SendTopCommands(CPopConnection& connection, std::int32_t nFirst,
+                                std::int32_t nEnd);
+    static void ScanRecord(CPopConnection& connection, CMsgHeader& record,
+                           const std::string& strListedSize, bool bMoreReplies);
+    static bool ReadTopReply(CPopConnection& connection, CMsgHeader& record,
+                             const std::string& strListedSize);
     void RebuildVisibleList(const CSessionSettings& settings, const HeaderList& scan);
     static void CopyVisibleHeader(const CMsgHeader& visible, CMsgHeader& header);
     // The visible record at the index, or nothing when the index is outside the list.
@@ -147,6 +166,7 @@ private:
     std::shared_ptr<const HeaderList> m_pHeaders;
 
     std::atomic<std::int32_t> m_bRescan{0};
+    std::atomic<bool> m_bPipeliningAllowed{true};
     CMessageClock m_clock;
 
     CTimedRecursiveMutex m_listLock;

@@ -57,6 +57,7 @@ public:
     bool IsWatching() const { return m_bStarted; }
     bool IsPollingSuspended() const { return m_bPollingSuspended != 0; }
     bool IsInError() const { return m_bError != 0; }
+    bool IsRepeatChimeOn() const { return m_bRepeatChime != 0; }
     const std::string& Section() const { return m_strSection; }
     CPopSession& Session() { return m_session; }
 

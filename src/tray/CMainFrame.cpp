@@ -5,6 +5,7 @@
 #include "config/CProfileLayout.h"
 #include "config/MailboxSettings.h"
 #include "tray/TrayMessages.h"
+#include "windows/CPelwickDoc.h"
 
 namespace pelwick {
 
@@ -17,7 +18,31 @@ CMainFrame::CMainFrame(const CPlatformServices& platform, CHostLockMap& hostLock
     for (std::size_t i = 0; i < kAgentSlots; ++i) {
         m_agents[i] = std::make_unique<CMailboxAgent>(services, static_cast<int>(i) + 1);
     }
+    InstallMenus(hostLocks);
     m_avail.Take(CAvailLock::kCreationWait);
+}
+
+void CMainFrame::InstallMenus(CHostLockMap& hostLocks) {
+    if (m_platform.pPopupMenu == nullptr || m_platform.pMessageWindows == nullptr) return;
+    for (std::size_t i = 0; i < kAgentSlots; ++i) {
+        m_commands[i] = std::make_unique<CTrayCommands>(*m_agents[i], *this, hostLocks,
+                                                        m_platform.dialogs, *m_platform.pPopupMenu,
+                                                        *m_platform.pMessageWindows);
+        m_agents[i]->SetClickHandler([this, pCommands = m_commands[i].get()](TrayClick click) {
+            OnAgentClick(*pCommands, click);
+        });
+    }
+}
+
+void CMainFrame::OnAgentClick(CTrayCommands& commands, TrayClick click) {
+    ++m_nClicksRunning;
+    const std::weak_ptr<int> alive = m_pAlive;
+    commands.OnTrayClick(click);
+    if (alive.expired()) return;
+    if (--m_nClicksRunning == 0 && m_bExitAsked) {
+        m_bExitAsked = false;
+        PostExitNow();
+    }
 }
 
 void CMainFrame::OnCreate() {
@@ -58,11 +83,58 @@ void CMainFrame::SetComposeHandlers(std::function<void()> fnNewMessage,
 }
 
 void CMainFrame::OnNewMessage() {
-    if (m_fnNewMessage) m_fnNewMessage();
+    if (m_fnNewMessage) {
+        m_fnNewMessage();
+    } else {
+        OpenComposeWindow(CMailMessage());
+    }
 }
 
 void CMainFrame::ReplyToMessage(const CMailMessage& message) {
-    if (m_fnReply) m_fnReply(message);
+    if (m_fnReply) {
+        m_fnReply(message);
+    } else {
+        OpenComposeWindow(CPelwickDoc(message).MakeReply());
+    }
+}
+
+void CMainFrame::OpenComposeWindow(const CMailMessage& start) {
+    if (IMessageActions* pActions = Actions()) {
+        (void)m_platform.pMessageWindows->OpenComposeWindow(start, *pActions);
+    }
+}
+
+IMessageActions* CMainFrame::Actions() {
+    // The first agent exists as long as the frame has agents at all.
+    return m_agents[0] ? m_commands[0].get() : nullptr;
+}
+
+CTrayCommands* CMainFrame::Commands(std::size_t nSlot) {
+    return nSlot < kAgentSlots ? m_commands[nSlot].get() : nullptr;
+}
+
+int CMainFrame::SendThroughFirstAgent(CMailMessage message) {
+    return m_agents[0] ? m_agents[0]->SendMailMessage(std::move(message)) : 0;
+}
+
+void CMainFrame::PostExit() {
+    // A command's dialog or menu runs the event loop, which would run the
+    // exit under that command: its agent would go while still in use.
+    if (m_nClicksRunning > 0) {
+        m_bExitAsked = true;
+        return;
+    }
+    PostExitNow();
+}
+
+void CMainFrame::PostExitNow() {
+    if (m_fnExit) {
+        m_platform.ui.Post(m_fnExit);
+        return;
+    }
+    m_platform.ui.Post([this, alive = std::weak_ptr<int>(m_pAlive)] {
+        if (!alive.expired()) Exit();
+    });
 }
 
 void CMainFrame::Exit() {
@@ -70,6 +142,9 @@ void CMainFrame::Exit() {
     // waits for its own checks.
     for (auto& pAgent : m_agents) {
         if (pAgent) pAgent->StopWatching();
+    }
+    for (auto& pCommands : m_commands) {
+        if (pCommands) pCommands->Detach();
     }
     for (auto it = m_agents.rbegin(); it != m_agents.rend(); ++it) it->reset();
     m_avail.Release();

@@ -2,9 +2,11 @@
 
 #include <ostream>
 
+#include "platform/IMessageWindows.h"
 #include "platform/INamedMutex.h"
 #include "platform/IPasswordProtector.h"
 #include "platform/IPause.h"
+#include "platform/IPopupMenu.h"
 #include "platform/IProfileStore.h"
 #include "platform/ISocket.h"
 #include "platform/ISoundPlayer.h"
@@ -28,6 +30,10 @@ struct CPlatformServices {
     INamedMutex& availMutex;  // the "PopBoxesAvail" lock
     // Diagnostics of the sound code; written on the user-interface thread.
     std::ostream& diagnostics;
+    // The tray menus and the message windows. Without both the clicks reach
+    // only a handler installed with CMailboxAgent::SetClickHandler.
+    IPopupMenu* pPopupMenu = nullptr;
+    IMessageWindows* pMessageWindows = nullptr;
 };
 
 }  // namespace pelwick

@@ -51,6 +51,7 @@ protected:
     // A scan of two messages without listings.
     CScriptedServer& ScanOfTwo(int nNumber) {
         return Login(nNumber).Expect("STAT\r\n").Send("+OK 2 300\r\n")
+            .Expect("CAPA\r\n").Send("-ERR\r\n")
             .Expect("LIST\r\n").Send("+OK\r\n1 100\r\n2 200\r\n.\r\n")
             .Expect("UIDL\r\n").Send("+OK\r\n1 a\r\n2 b\r\n.\r\n")
             .Expect("TOP 1 0\r\n").Send("+OK\r\nFrom: ann@a.test\r\nSubject: Hello\r\n\r\n.\r\n")
@@ -155,7 +156,8 @@ TEST_F(CliTest, DeleteReportsWhatTheServerDid) {
     ScanOfTwo(1);
     Login(1).Expect("LIST 1\r\n").Send("+OK 1 100\r\n").Expect("UIDL 1\r\n").Send("+OK 1 a\r\n")
         .Expect("DELE 1\r\n").Send("+OK\r\n").Expect("QUIT\r\n").Send("+OK\r\n");
-    Login(1).Expect("STAT\r\n").Send("+OK 1 200\r\n").Expect("LIST\r\n").Send("-ERR\r\n")
+    Login(1).Expect("STAT\r\n").Send("+OK 1 200\r\n").Expect("CAPA\r\n").Send("-ERR\r\n")
+        .Expect("LIST\r\n").Send("-ERR\r\n")
         .Expect("UIDL\r\n").Send("-ERR\r\n").Expect("TOP 1 0\r\n").Send("+OK\r\n\r\n.\r\n")
         .Expect("QUIT\r\n");
     EXPECT_EQ(Run({"delete", "1", "1"}), 0) << m_err.str();

@@ -128,6 +128,9 @@ class Servers:
         self.pop3_port = int(os.environ.get("PELWICK_TEST_POP3_PORT", "11110"))
         self.smtp_port = int(os.environ.get("PELWICK_TEST_SMTP_PORT", "12525"))
         self.env = dict(os.environ, PELWICK_MAIL_DIR=self.mail_dir)
+        # The users scripts/test-servers makes, as "user:password" pairs.
+        self.passwords = dict(pair.split(":", 1) for pair in os.environ.get(
+            "PELWICK_MAIL_USERS", "alice:secret1 bob:secret2 carol:secret3").split())
         if os.environ.get("PELWICK_TEST_SERVERS") == "0":
             raise Skip("test servers not running: " + os.environ.get("PELWICK_TEST_SERVERS_ERROR", ""))
         if run([self.script, "status"], env=self.env).returncode != 0:
@@ -246,6 +249,30 @@ class Tray:
         return tips
 
 
+# Sanitizer reports from libraries of the desktop that are not ours, per
+# option variable: merged with any suppressions file the caller gave.
+FOREIGN_SUPPRESSIONS = {"LSAN_OPTIONS": "lsan-qt.supp", "TSAN_OPTIONS": "tsan-desktop.supp"}
+
+
+def with_foreign_suppressed(env, folder):
+    """Sanitizer options that pass over what the desktop's libraries do wrong;
+    harmless in a build without sanitizers."""
+    env = dict(env)
+    here = os.path.dirname(os.path.abspath(__file__))
+    for variable, own in FOREIGN_SUPPRESSIONS.items():
+        parts = [p for p in env.get(variable, "").split(":") if p]
+        files = [p.split("=", 1)[1] for p in parts if p.startswith("suppressions=")]
+        files.append(os.path.join(here, own))
+        merged = os.path.join(folder, own)
+        with open(merged, "w") as out:
+            for path in files:
+                with open(path) as f:
+                    out.write(f.read() + "\n")
+        parts = [p for p in parts if not p.startswith("suppressions=")] + [f"suppressions={merged}"]
+        env[variable] = ":".join(parts)
+    return env
+
+
 def count_tip(name, count):
     return f"{name}: {count} messages waiting"
 
@@ -308,8 +335,9 @@ class TrayTest:
             self.sound_skipped = "no null audio sink: " + " ".join(missing_sound)
         self.stack.callback(desktop.stop)
         self.desktop = desktop
-        self.env = dict(desktop.env, QT_QPA_PLATFORM="xcb",
-                        PELWICK_PROFILE=os.path.join(desktop.dir, "profile", "pelwick.ini"))
+        self.env = with_foreign_suppressed(
+            dict(desktop.env, QT_QPA_PLATFORM="xcb",
+                 PELWICK_PROFILE=os.path.join(desktop.dir, "profile", "pelwick.ini")), desktop.dir)
         self.tray = Tray(self.env)
         self.log_path = os.path.join(desktop.dir, "pelwick.log")
 
@@ -324,10 +352,10 @@ class TrayTest:
             servers.clear(user)
             self.stack.callback(servers.clear, user)
         servers.fill(WORK_USER, WORK_COUNT)
-        for number, name, user, password in ((1, WORK, WORK_USER, "secret1"), (2, HOME, HOME_USER, "secret2")):
+        for number, name, user in ((1, WORK, WORK_USER), (2, HOME, HOME_USER)):
             self.configure(number, f"MailboxName={name}", "Host=127.0.0.1",
                            f"PopHostPort={servers.pop3_port}", f"Username={user}", "PollMinutes=1",
-                           password=password)
+                           password=servers.passwords[user])
 
     def start_program(self):
         program = Program(self.pelwick, self.env, self.log_path)
@@ -420,7 +448,12 @@ class TrayTest:
     def show_logs(self):
         if os.path.exists(getattr(self, "log_path", "")):
             with open(self.log_path, errors="replace") as f:
-                print("--- pelwick.log ---\n" + f.read()[-4000:])
+                text = f.read()
+            # A sanitizer's first report tells most; the tail tells how it ended.
+            first = re.search(r"WARNING: ThreadSanitizer|ERROR: \w+Sanitizer|runtime error:", text)
+            if first:
+                print("--- pelwick.log, first report ---\n" + text[first.start():first.start() + 8000])
+            print("--- pelwick.log ---\n" + text[-4000:])
         if hasattr(self, "desktop"):
             self.desktop.logs()
 

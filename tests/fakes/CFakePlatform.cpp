@@ -11,6 +11,13 @@ std::string CFakePlatform::HostOf(int nMailbox) {
 }
 
 CPlatformServices CFakePlatform::Services() {
+    CPlatformServices services = ServicesWithoutMenus();
+    services.pPopupMenu = &m_popupMenu;
+    services.pMessageWindows = &m_windows;
+    return services;
+}
+
+CPlatformServices CFakePlatform::ServicesWithoutMenus() {
     return CPlatformServices{m_sockets, m_pause,   m_store,  m_protector,  m_tray,
                              m_ui,      m_dialogs, m_player, m_availMutex, m_diagnostics};
 }
@@ -48,6 +55,7 @@ void CFakePlatform::ScriptCheck(int nMailbox, int nCount, bool bScan) {
         .Expect("STAT\r\n")
         .Send("+OK " + std::to_string(nCount) + " " + std::to_string(nCount * 1000) + "\r\n");
     if (bScan && nCount > 0) {
+        server.Expect("CAPA\r\n").Send("-ERR no\r\n");
         server.Expect("LIST\r\n").Send("-ERR no\r\n").Expect("UIDL\r\n").Send("-ERR no\r\n");
         for (int i = 1; i <= nCount; ++i) {
             const std::string strNumber = std::to_string(i);

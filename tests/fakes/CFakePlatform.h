@@ -9,10 +9,12 @@
 #include "fakes/CInProcessNamedMutex.h"
 #include "fakes/CManualUiThread.h"
 #include "fakes/CMemoryProfileStore.h"
+#include "fakes/CRecordingMessageWindows.h"
 #include "fakes/CRecordingPause.h"
 #include "fakes/CRecordingSoundPlayer.h"
 #include "fakes/CRecordingTrayShell.h"
 #include "fakes/CRoutingSocketFactory.h"
+#include "fakes/CScriptedPopupMenu.h"
 #include "fakes/CScriptedUserInterface.h"
 #include "tray/CPlatformServices.h"
 
@@ -30,6 +32,8 @@ public:
     static std::string HostOf(int nMailbox);
 
     CPlatformServices Services();
+    // The same without the popup menu and the message windows.
+    CPlatformServices ServicesWithoutMenus();
 
     // An active mailbox section for the test's user on HostOf(n), its
     // number noted in nUsers. Other values may be seeded after.
@@ -57,6 +61,8 @@ public:
     CRecordingSoundPlayer m_player{m_ui};
     CInProcessNamedMutex m_availMutex;
     std::ostringstream m_diagnostics;
+    CScriptedPopupMenu m_popupMenu{m_ui};
+    CRecordingMessageWindows m_windows{m_ui};
 
 private:
     std::vector<int> m_mailboxes;  // those with a server

@@ -103,6 +103,11 @@ const LoginFailureCase kLoginFailures[] = {
          s.Accept("pop.test", 110).Send("-ERR too many connections\r\n").Expect("QUIT\r\n");
      },
      "-ERR too many connections"},
+    {"another protocol's banner",
+     [](CScriptedServer& s) {
+         s.Accept("pop.test", 110).Send("220 mail.test ESMTP ready\r\n").Expect("QUIT\r\n");
+     },
+     "Logon Error - pop.test is not a POP3 server; check the host name and port"},
     {"no reply to USER",
      [](CScriptedServer& s) {
          s.Accept("pop.test", 110).Send("+OK ready\r\n").Expect("USER alice\r\n").Send("\r\n")

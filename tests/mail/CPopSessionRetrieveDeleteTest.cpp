@@ -14,7 +14,8 @@ class PopRetrieveDeleteTest : public PopSessionFixture {
 protected:
     void Scan(bool bWithUids = true) {
         Configure();
-        Login().Expect("STAT\r\n").Send("+OK 2 3000\r\n")
+        Login().Expect("STAT\r\n").Send("+OK 2 3000\r\n");
+        NoPipelining()
             .Expect("LIST\r\n").Send("+OK\r\n1 1740\r\n2 1260\r\n.\r\n")
             .Expect("UIDL\r\n").Send(bWithUids ? "+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n" : "-ERR\r\n")
             .Expect("TOP 1 0\r\n").Send("+OK\r\nFrom: ann@a.test\r\nSubject: one\r\n\r\n.\r\n")
@@ -114,7 +115,8 @@ TEST_F(PopRetrieveDeleteTest, DeletionChecksSizeAndIdThenDeletesAndChecksAgain) 
         .Expect("DELE 2\r\n").Send("+OK message 2 deleted\r\n")
         .Expect("QUIT\r\n").Send("+OK bye\r\n");
     // The check the deletion starts.
-    Login().Expect("STAT\r\n").Send("+OK 1 1740\r\n")
+    Login().Expect("STAT\r\n").Send("+OK 1 1740\r\n");
+    NoPipelining()
         .Expect("LIST\r\n").Send("+OK\r\n1 1740\r\n.\r\n")
         .Expect("UIDL\r\n").Send("+OK\r\n1 uid-a\r\n.\r\n")
         .Expect("TOP 1 0\r\n").Send("+OK\r\nFrom: ann@a.test\r\n\r\n.\r\n")
@@ -148,6 +150,9 @@ TEST_F(PopRetrieveDeleteTest, AnotherMessageAtTheSameNumberIsNeverDeleted) {
                  .Send("-ERR no such message\r\n").Expect("QUIT\r\n");
          },
          "Message Not Deleted - msg id mismatch"},
+        {"LIST states no size", false,
+         [](CScriptedServer& s) { s.Expect("LIST 1\r\n").Send("+OK\r\n").Expect("QUIT\r\n"); },
+         "Message Not Deleted - msg size mismatch"},
         {"LIST refused", true,
          [](CScriptedServer& s) { s.Expect("LIST 1\r\n").Send("-ERR no such message\r\n").Expect("QUIT\r\n"); },
          "-ERR no such message"},
@@ -182,6 +187,7 @@ TEST_F(PopRetrieveDeleteTest, WithoutIdsEqualSizesAreAllThereIsToGoOn) {
     Login().Expect("LIST 1\r\n").Send("+OK 1 1740\r\n").Expect("DELE 1\r\n").Send("+OK\r\n")
         .Expect("QUIT\r\n").Send("+OK\r\n");
     Login().Expect("STAT\r\n").Send("+OK 1 1260\r\n");
+    NoPipelining();
     NoListings();
     m_server.Expect("TOP 1 0\r\n").Send("+OK\r\n\r\n.\r\n").Expect("QUIT\r\n");
     EXPECT_EQ(m_session.DeleteMessage(0), 1);

@@ -9,23 +9,6 @@ using ::testing::IsEmpty;
 class PopScanTest : public PopSessionFixture {
 protected:
     PopScanTest() { Configure(); }
-
-    // The server's whole reply to TOP n 0 for a message with these header lines.
-    static std::string TopReply(const std::string& strStatus, const std::string& strHeaders) {
-        return strStatus + "\r\n" + strHeaders + "\r\n.\r\n";
-    }
-
-    CScriptedServer& Top(int nNumber, const std::string& strReply) {
-        return m_server.Expect("TOP " + std::to_string(nNumber) + " 0\r\n").Send(strReply);
-    }
-
-    std::vector<CMsgHeader> Visible() { return *m_session.GetVisibleHeaders(); }
-
-    int Check() {
-        const int nExit = m_session.CheckThreadProc();
-        ExpectWholeScriptPlayed();
-        return nExit;
-    }
 };
 
 TEST_F(PopScanTest, UnchangedCountSendsOnlyUserPassStatAndQuit) {
@@ -40,7 +23,8 @@ TEST_F(PopScanTest, UnchangedCountSendsOnlyUserPassStatAndQuit) {
 }
 
 TEST_F(PopScanTest, ChangedCountScansEveryMessageAndClearsTheError) {
-    Login().Expect("STAT\r\n").Send("+OK 2 3000\r\n")
+    Login().Expect("STAT\r\n").Send("+OK 2 3000\r\n");
+    NoPipelining()
         .Expect("LIST\r\n").Send("+OK 2 messages\r\n1 1740\r\n2 1260\r\n.\r\n")
         .Expect("UIDL\r\n").Send("+OK\r\n1 uid-a\r\n2 uid-b\r\n.\r\n");
     Top(1, TopReply("+OK 1740 octets", "From: Ann <ann@a.test>\r\nTo: alice@x.test\r\nSubject: Hi"));
@@ -68,6 +52,7 @@ TEST_F(PopScanTest, ChangedCountScansEveryMessageAndClearsTheError) {
 
 TEST_F(PopScanTest, WithoutListingsTheSizeIsWhatTopSays) {
     Login().Expect("STAT\r\n").Send("+OK 2 3000\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 2345 octets", "Subject: a"));
     Top(2, TopReply("+OK", "Subject: b"));
@@ -110,6 +95,7 @@ TEST_F(PopScanTest, HeaderLinesFollowTheExactNameRules) {
                           "", "", "", 0);
         server.Accept("pop.test", 110).Send("+OK\r\n").Expect("USER alice\r\n").Send("+OK\r\n")
             .Expect("PASS secret1\r\n").Send("+OK\r\n").Expect("STAT\r\n").Send("+OK 1 10\r\n")
+            .Expect("CAPA\r\n").Send("-ERR\r\n")  // a server without CAPA: one at a time
             .Expect("LIST\r\n").Send("-ERR\r\n").Expect("UIDL\r\n").Send("-ERR\r\n")
             .Expect("TOP 1 0\r\n").Send(TopReply("+OK", c.pszHeaders)).Expect("QUIT\r\n");
         session.CheckThreadProc();
@@ -122,6 +108,7 @@ TEST_F(PopScanTest, HeaderLinesFollowTheExactNameRules) {
 
 TEST_F(PopScanTest, RestOfAReplySplitOverReceivesIsNeverTakenForTheNextReply) {
     Login().Expect("STAT\r\n").Send("+OK 2 3000\r\n");
+    NoPipelining();
     NoListings();
     m_server.Expect("TOP 1 0\r\n")
         .Send("+OK 100 octets\r\nFrom: first@a.test\r\n\r\n")
@@ -140,6 +127,7 @@ TEST_F(PopScanTest, RestOfAReplySplitOverReceivesIsNeverTakenForTheNextReply) {
 
 TEST_F(PopScanTest, ErrorReplyToTopSkipsThatMessageWithoutPhantomHeaderLines) {
     Login().Expect("STAT\r\n").Send("+OK 3 3000\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 10", "From: one"));
     Top(2, "-ERR message 2 is gone\r\n");
@@ -159,6 +147,7 @@ TEST_F(PopScanTest, ErrorReplyToTopSkipsThatMessageWithoutPhantomHeaderLines) {
 
 TEST_F(PopScanTest, EmptyMailboxSendsNoTopAndEmptiesTheList) {
     Login().Expect("STAT\r\n").Send("+OK 1 10\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 10", "From: one"));
     m_server.Expect("QUIT\r\n");
@@ -174,6 +163,7 @@ TEST_F(PopScanTest, EmptyMailboxSendsNoTopAndEmptiesTheList) {
 
 TEST_F(PopScanTest, ConnectionLostMidScanStopsThePassAndTheNextCheckScansAgain) {
     Login().Expect("STAT\r\n").Send("+OK 3 3000\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 10", "From: one"));
     m_server.Expect("TOP 2 0\r\n").Send("+OK 20\r\nFrom: tw").FailReceive();
@@ -183,6 +173,7 @@ TEST_F(PopScanTest, ConnectionLostMidScanStopsThePassAndTheNextCheckScansAgain) 
 
     m_session.m_bCheckingEnabled = 1;
     Login().Expect("STAT\r\n").Send("+OK 3 3000\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 10", "From: one"));
     Top(2, TopReply("+OK 20", "From: two"));
@@ -224,6 +215,7 @@ TEST_F(PopScanTest, CheckingDisabledDoesNotRestartThePollTimer) {
 
 TEST_F(PopScanTest, ConfigureOnAScannedSessionShowsNothingUntilTheNextScan) {
     Login().Expect("STAT\r\n").Send("+OK 1 10\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 10", "From: one"));
     m_server.Expect("QUIT\r\n");
@@ -232,6 +224,7 @@ TEST_F(PopScanTest, ConfigureOnAScannedSessionShowsNothingUntilTheNextScan) {
     EXPECT_EQ(m_session.GetMessageCount(), 0);
     // Unchanged server count, yet the configured session scans again.
     Login().Expect("STAT\r\n").Send("+OK 1 10\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 10", "From: one"));
     m_server.Expect("QUIT\r\n");
@@ -248,6 +241,7 @@ protected:
                                     const std::string& strSubject, int bReverse) {
         Configure(strTo, strFrom, strSubject, bReverse);
         Login().Expect("STAT\r\n").Send("+OK 3 300\r\n");
+        NoPipelining();
         NoListings();
         Top(1, TopReply("+OK 10", "From: news@a.test\r\nTo: alice@x.test\r\nSubject: digest"));
         Top(2, TopReply("+OK 20", "From: ann@b.test\r\nTo: team@x.test\r\nSubject: lunch"));
@@ -293,6 +287,7 @@ TEST_F(PopFilterTest, UnchangedCountKeepsTheFilteredCount) {
 
 TEST_F(PopScanTest, GetHeaderCopiesAllButCcAndLeavesTheRecordBeyondTheList) {
     Login().Expect("STAT\r\n").Send("+OK 1 10\r\n");
+    NoPipelining();
     NoListings();
     Top(1, TopReply("+OK 10", "From: one\r\nCc: copy@x.test\r\nSubject: s"));
     m_server.Expect("QUIT\r\n");

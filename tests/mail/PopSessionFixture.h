@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fakes/CRecordingAgent.h"
 #include "fakes/CRecordingPause.h"
@@ -32,16 +33,39 @@ protected:
             .Send("+OK logged in\r\n");
     }
 
+    // The server's CAPA lacks PIPELINING: the scan sends one TOP at a time.
+    CScriptedServer& NoPipelining() {
+        return m_server.Expect("CAPA\r\n").Send("+OK\r\nTOP\r\nUIDL\r\nUSER\r\n.\r\n");
+    }
+
     // The server offers neither sizes nor ids beyond what TOP says.
     CScriptedServer& NoListings() {
         return m_server.Expect("LIST\r\n").Send("-ERR not now\r\n")
                        .Expect("UIDL\r\n").Send("-ERR not now\r\n");
     }
 
+    // The server's whole reply to TOP n 0 for a message with these header lines.
+    static std::string TopReply(const std::string& strStatus, const std::string& strHeaders) {
+        return strStatus + "\r\n" + strHeaders + "\r\n.\r\n";
+    }
+
+    CScriptedServer& Top(int nNumber, const std::string& strReply) {
+        return m_server.Expect("TOP " + std::to_string(nNumber) + " 0\r\n").Send(strReply);
+    }
+
     void ExpectWholeScriptPlayed() {
         EXPECT_THAT(m_server.Failures(), ::testing::IsEmpty());
         EXPECT_TRUE(m_server.Done()) << "left: " << m_server.Remaining();
     }
+
+    // A check worker's run, to its end, over the script written so far.
+    int Check() {
+        const int nExit = m_session.CheckThreadProc();
+        ExpectWholeScriptPlayed();
+        return nExit;
+    }
+
+    std::vector<CMsgHeader> Visible() { return *m_session.GetVisibleHeaders(); }
 
     CScriptedServer m_server;
     CScriptedSocketFactory m_sockets{m_server};

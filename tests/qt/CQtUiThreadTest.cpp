@@ -50,9 +50,12 @@ TEST(QtUiThreadTest, CallsPostedFromWorkersRunOnTheUiThreadInOrder) {
                 ran.push_back(i);
             });
     });
+    // Joined only after the calls ran: the hand-over itself must order the
+    // worker's writes before the calls, which the thread checker verifies.
+    const bool bAllRan = SpinUntil([&] { return ran.size() == 3; });
     worker.join();
+    ASSERT_TRUE(bAllRan);
     EXPECT_FALSE(bWorkerSawUi);
-    ASSERT_TRUE(SpinUntil([&] { return ran.size() == 3; }));
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(bAllOnUi);
 }

@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "app/CPelwickApp.h"
+#include "fakes/CFakePasswordProtector.h"
+#include "fakes/CMemoryProfileStore.h"
 #include "platform/qt/CQtUserInterface.h"
 
 namespace pelwick::test {
@@ -98,13 +100,23 @@ TEST(QtUserInterfaceTest, MessageBoxesShowTheirButtonsAndIconAndAnswerWhatWasPre
     }
 }
 
-TEST(QtUserInterfaceTest, TheSettingsStandInPointsAtTheCommandLineAndCancels) {
+TEST(QtUserInterfaceTest, TheSettingsDialogRunsOnTheProfileItWasGiven) {
     CQtUserInterface ui("/nonexistent/help/index.html");
-    CBoxAnswerer answerer(QMessageBox::Close);
-    EXPECT_FALSE(ui.RunSettingsDialog("3"));
-    ASSERT_TRUE(answerer.m_shown);
-    EXPECT_THAT(answerer.m_shown->strText.toStdString(), HasSubstr("Mailbox 3"));
-    EXPECT_THAT(answerer.m_shown->strMore.toStdString(), HasSubstr("pelwick-cli config 3 "));
+    EXPECT_FALSE(ui.RunSettingsDialog("3"));  // no profile yet: nothing to edit
+
+    CMemoryProfileStore store;
+    CFakePasswordProtector protector;
+    ui.UseProfile(store, protector);
+    QString strTitle;
+    QTimer::singleShot(0, [&] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (!pDialog) return;
+        strTitle = pDialog->windowTitle();
+        pDialog->close();
+    });
+    EXPECT_FALSE(ui.RunSettingsDialog("3"));  // closed without OK
+    EXPECT_FALSE(strTitle.isEmpty());
+    EXPECT_FALSE(store.Value("3", "Active").has_value());
 }
 
 TEST(QtUserInterfaceTest, TheIntroductionShowsTheProgramsTexts) {

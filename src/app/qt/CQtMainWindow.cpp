@@ -1,7 +1,6 @@
 #include "app/qt/CQtMainWindow.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QTimer>
 
 #include "app/CPelwickApp.h"
@@ -11,22 +10,8 @@
 
 namespace pelwick {
 
-CQtMainWindow::CQtMainWindow(CPelwickApp& app, IUserInterface& dialogs)
-    : m_app(app), m_dialogs(dialogs) {
+CQtMainWindow::CQtMainWindow(CPelwickApp& app) : m_app(app) {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    m_menu.addAction(QStringLiteral("Pelwick &Help"), [this] { m_dialogs.OpenHelp(); });
-    m_menu.addAction(QString::fromLatin1(CPelwickApp::kAboutCaption), [this] { ShowAbout(); });
-    m_menu.addSeparator();
-    m_menu.addAction(QStringLiteral("E&xit"), [this] { RequestExit(); });
-}
-
-void CQtMainWindow::AttachAgents() {
-    CMainFrame* pFrame = m_app.MainFrame();
-    if (pFrame == nullptr) return;
-    for (std::size_t nSlot = 0; nSlot < pFrame->AgentCount(); ++nSlot) {
-        if (CMailboxAgent* pAgent = pFrame->Agent(nSlot))
-            pAgent->SetClickHandler([this](TrayClick click) { OnTrayClick(click); });
-    }
 }
 
 void CQtMainWindow::ShowAbout() {
@@ -40,7 +25,5 @@ void CQtMainWindow::RequestExit() {
         QCoreApplication::quit();
     });
 }
-
-void CQtMainWindow::OnTrayClick(TrayClick) { m_menu.popup(QCursor::pos()); }
 
 }  // namespace pelwick

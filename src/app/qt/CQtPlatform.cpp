@@ -17,11 +17,16 @@ CQtPlatform::CQtPlatform(const std::string& strProgramDir)
                                            MessageIcon::Information);
                   }),
       m_sockets(std::chrono::seconds(ReadSocketTimeoutSeconds(m_store))),
-      m_player([] { QApplication::beep(); }) {}
+      m_player([] { QApplication::beep(); }) {
+    m_dialogs.UseProfile(m_store, m_protector);
+}
 
 CPlatformServices CQtPlatform::Services() {
-    return {m_sockets, m_pause,  m_store,  m_protector,  m_tray,
-            m_ui,      m_dialogs, m_player, m_availMutex, std::cerr};
+    CPlatformServices services{m_sockets, m_pause,  m_store,  m_protector,  m_tray,
+                               m_ui,      m_dialogs, m_player, m_availMutex, std::cerr};
+    services.pPopupMenu = &m_popupMenu;
+    services.pMessageWindows = &m_windows;
+    return services;
 }
 
 }  // namespace pelwick

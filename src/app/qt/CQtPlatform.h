@@ -9,7 +9,9 @@
 #include "platform/qt/CCanberraSoundPlayer.h"
 #include "platform/qt/CLockFileMutex.h"
 #include "platform/qt/CQtUiThread.h"
+#include "platform/qt/CQtPopupMenu.h"
 #include "platform/qt/CQtUserInterface.h"
+#include "windows/qt/CQtMessageWindows.h"
 #include "tray/CPlatformServices.h"
 #include "tray/qt/CQtTrayShell.h"
 
@@ -27,10 +29,13 @@ public:
 
     CPlatformServices Services();
     CQtUserInterface& Dialogs() { return m_dialogs; }
+    CQtMessageWindows& Windows() { return m_windows; }
 
 private:
     CQtProfileStore m_store;
     CQtUserInterface m_dialogs;
+    CQtPopupMenu m_popupMenu;
+    CQtMessageWindows m_windows{m_dialogs};
     CDesktopPasswordProtection m_protector;
     CPosixSocketFactory m_sockets;
     CThreadPause m_pause;

@@ -10,7 +10,9 @@
 #include "app/qt/CQtMainWindow.h"
 #include "app/qt/CQtPlatform.h"
 #include "app/qt/CSignalQuit.h"
+#include "app/qt/CSplashWnd.h"
 #include "config/qt/CQtProfileStore.h"
+#include "tray/CMainFrame.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -25,8 +27,16 @@ int main(int argc, char* argv[]) {
     pelwick::CSignalQuit signalQuit;
     if (const std::optional<int> nExitCode = pelwickApp.InitInstance(arguments)) return *nExitCode;
 
-    pelwick::CQtMainWindow window(pelwickApp, platform.Dialogs());
-    window.AttachAgents();
+    pelwick::CQtMainWindow window(pelwickApp);
+    // Exit from a tray menu or a message window ends the program from the
+    // event loop, never inside the call of the agent that offered it.
+    if (pelwick::CMainFrame* pFrame = pelwickApp.MainFrame()) {
+        pFrame->SetExitHandler([&window] { window.RequestExit(); });
+        platform.Windows().SetExitHandler([pFrame] { pFrame->PostExit(); });
+    }
+    pelwick::CSplashWnd::EnableSplash(pelwickApp.ShowSplash());
+    pelwick::CSplashWnd::ShowSplash();
+    window.hide();  // it never showed: this only confirms it
     const int nResult = QApplication::exec();
     pelwickApp.Exit();  // the icons go, running checks are waited for
     return nResult;

@@ -1,6 +1,5 @@
 #include "platform/qt/CQtUiThread.h"
 
-#include <QMetaObject>
 #include <QThread>
 
 #include "platform/qt/CQtTimer.h"
@@ -10,11 +9,10 @@ namespace pelwick {
 CQtUiThread::CQtUiThread() = default;
 
 void CQtUiThread::Post(std::function<void()> fnCall) {
-    QMetaObject::invokeMethod(
-        &m_receiver, [fnCall = std::move(fnCall)] { fnCall(); }, Qt::QueuedConnection);
+    m_calls.Push(std::move(fnCall));
 }
 
-bool CQtUiThread::IsUiThread() const { return QThread::currentThread() == m_receiver.thread(); }
+bool CQtUiThread::IsUiThread() const { return QThread::currentThread() == m_calls.thread(); }
 
 std::unique_ptr<ITimer> CQtUiThread::MakeTimer() { return std::make_unique<CQtTimer>(); }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QObject>
 #include <functional>
 #include <memory>
 
 #include "platform/IUiThread.h"
+#include "platform/qt/CUiCallQueue.h"
 
 namespace pelwick {
 
@@ -23,7 +23,7 @@ public:
 
 private:
     // Lives on the user-interface thread: queued calls run where it lives.
-    QObject m_receiver;
+    CUiCallQueue m_calls;
 };
 
 }  // namespace pelwick

@@ -1,5 +1,7 @@
 #include "platform/qt/CQtUserInterface.h"
 
+#include "config/qt/CMailboxSettingsDlg.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -14,7 +16,6 @@ namespace {
 
 constexpr char kHelpFolder[] = "help";
 constexpr char kHelpPage[] = "index.html";
-constexpr char kSettingsCaption[] = "Mailbox Settings";
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
@@ -63,18 +64,8 @@ MessageAnswer CQtUserInterface::MessageBox(const std::string& strText, const std
 }
 
 bool CQtUserInterface::RunSettingsDialog(const std::string& strSection) {
-    const QString strNumber = QString::fromStdString(strSection);
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kSettingsCaption),
-                    QStringLiteral("Mailbox %1 cannot be set up in this window yet.").arg(strNumber),
-                    QMessageBox::Close);
-    box.setInformativeText(
-        QStringLiteral("Set it up from a terminal, then start pelwick again:\n\n"
-                       "pelwick-cli config %1 MailboxName=NAME Host=HOST PopHostPort=110 "
-                       "Username=USER --password-stdin")
-            .arg(strNumber));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
-    return false;
+    if (!m_pStore || !m_pProtector) return false;
+    return CMailboxSettingsDlg::Run(*m_pStore, *m_pProtector, *this, strSection);
 }
 
 void CQtUserInterface::RunIntroDialog() {

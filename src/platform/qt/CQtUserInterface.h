@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/IPasswordProtector.h"
+#include "platform/IProfileStore.h"
 #include "platform/IUserInterface.h"
 
 class QWidget;
@@ -12,10 +14,7 @@ namespace pelwick {
 // by no window (the program's main window stays hidden). User-interface
 // thread only.
 //
-// The mailbox settings dialog comes with its own work. Until then
-// RunSettingsDialog says plainly that mailboxes are set up with
-// "pelwick-cli config" and answers Cancel, so the core goes on as if the
-// user had cancelled the dialog.
+// Message boxes, the mailbox settings dialog, the introduction and help.
 class CQtUserInterface : public IUserInterface {
 public:
     // strHelpFile: the help page, a file beside the program.
@@ -28,11 +27,20 @@ public:
     // In the desktop's browser; a message box when the page is missing.
     void OpenHelp() override;
 
+    // The profile the settings dialog reads and writes; the dialog answers
+    // Cancel until it is given.
+    void UseProfile(IProfileStore& store, IPasswordProtector& protector) {
+        m_pStore = &store;
+        m_pProtector = &protector;
+    }
+
     // The help page beside a program in strProgramDir.
     static std::string HelpFileIn(const std::string& strProgramDir);
 
 private:
     std::string m_strHelpFile;
+    IProfileStore* m_pStore = nullptr;
+    IPasswordProtector* m_pProtector = nullptr;
 };
 
 }  // namespace pelwick
