@@ -251,14 +251,14 @@ class Tray:
 
 # Sanitizer reports from libraries of the desktop that are not ours, per
 # option variable: merged with any suppressions file the caller gave.
-FOREIGN_SUPPRESSIONS = {"LSAN_OPTIONS": "lsan-qt.supp", "TSAN_OPTIONS": "tsan-desktop.supp"}
+FOREIGN_SUPPRESSIONS = {"LSAN_OPTIONS": "lsan.supp", "TSAN_OPTIONS": "tsan.supp"}
 
 
 def with_foreign_suppressed(env, folder):
     """Sanitizer options that pass over what the desktop's libraries do wrong;
     harmless in a build without sanitizers."""
     env = dict(env)
-    here = os.path.dirname(os.path.abspath(__file__))
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sanitizers")
     for variable, own in FOREIGN_SUPPRESSIONS.items():
         parts = [p for p in env.get(variable, "").split(":") if p]
         files = [p.split("=", 1)[1] for p in parts if p.startswith("suppressions=")]
