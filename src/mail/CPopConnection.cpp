@@ -1,5 +1,7 @@
 #include "mail/CPopConnection.h"
 
+#include <algorithm>
+
 #include "mail/CNullAgent.h"
 #include "mail/ServerText.h"
 #include "mail/SocketErrorName.h"
@@ -15,6 +17,7 @@ CPopConnection::CPopConnection(ISocketFactory& socketFactory,
 CPopConnection::~CPopConnection() { Teardown(); }
 
 bool CPopConnection::CreateSocket() {
+    DropSocket();
     m_pSocket = m_socketFactory.MakeSocket();
     return m_pSocket && m_pSocket->Create();
 }
@@ -28,11 +31,16 @@ int CPopConnection::LastSocketError() const {
     return m_pSocket ? m_pSocket->GetLastError() : kSockNOTINITIALISED;
 }
 
-void CPopConnection::DiscardSocket() { m_pSocket.reset(); }
+void CPopConnection::DiscardSocket() { DropSocket(); }
+
+void CPopConnection::DropSocket() {
+    m_pSocket.reset();
+    m_nAheadStart = m_nAheadEnd = 0;
+}
 
 bool CPopConnection::StartTls() {
     if (!m_pSocket) return false;
-    if (!m_strPending.empty()) {
+    if (!m_strPending.empty() || m_nAheadStart != m_nAheadEnd) {
         Report("TLS Error - " + m_pSettings->m_strHost +
                " sent data before the TLS start; the connection was ended");
         DiscardSocket();
@@ -71,15 +79,29 @@ int CPopConnection::SendWire(const std::string& strWire) {
 }
 
 bool CPopConnection::ReceiveIntoPending() {
-    char buffer[kReceiveSize];
-    const int nReceived = m_pSocket->Receive(buffer, kReceiveSize);
-    if (nReceived < 0) {
+    const int nFilled = FillReadAhead();
+    if (nFilled < 0) {
         Report("Error during read from host - Receive -1");
         return false;
     }
-    if (nReceived == 0) m_bPeerClosed = true;
-    m_strPending.append(buffer, static_cast<std::size_t>(nReceived));
+    if (nFilled == 0) {
+        m_bPeerClosed = true;
+        return true;
+    }
+    const std::size_t nTaken =
+        std::min(m_nAheadEnd - m_nAheadStart, static_cast<std::size_t>(kReceiveSize));
+    m_strPending.append(m_readAhead.data() + m_nAheadStart, nTaken);
+    m_nAheadStart += nTaken;
     return true;
+}
+
+int CPopConnection::FillReadAhead() {
+    if (m_nAheadStart != m_nAheadEnd) return static_cast<int>(m_nAheadEnd - m_nAheadStart);
+    m_readAhead.resize(kReadAheadSize);
+    const int nRead = m_pSocket->Receive(m_readAhead.data(), static_cast<int>(kReadAheadSize));
+    m_nAheadStart = 0;
+    m_nAheadEnd = nRead > 0 ? static_cast<std::size_t>(nRead) : 0;
+    return nRead;
 }
 
 CReadResult CPopConnection::ReadLine() {
@@ -150,7 +172,7 @@ int CPopConnection::Quit() {
     if (m_pSocket) {
         SendCommand("QUIT");
         m_pSocket->Close();
-        m_pSocket.reset();
+        DropSocket();
     }
     return 1;
 }
@@ -161,7 +183,7 @@ bool CPopConnection::QuitAndConfirm() {
     const CReadResult reply = ReadLine();
     const bool bConfirmed = !reply.EmptyOrFailed() && !IsErrorReply(reply.strLine);
     m_pSocket->Close();
-    m_pSocket.reset();
+    DropSocket();
     return bConfirmed;
 }
 
@@ -174,7 +196,7 @@ void CPopConnection::Teardown() {
         if (nReceived <= 0) break;
         nDrained += nReceived;
     }
-    m_pSocket.reset();
+    DropSocket();
 }
 
 }  // namespace pelwick

@@ -28,6 +28,10 @@ class CPopConnection {
 public:
     // Bytes asked for by one receive.
     static constexpr int kReceiveSize = 512;
+    // Bytes one read of the socket may bring in, handed on in receives of
+    // kReceiveSize: a large message costs few system calls, and the line
+    // reader sees receives as a socket that has that much waiting gives them.
+    static constexpr std::size_t kReadAheadSize = 64 * 1024;
     // Receives within one ReadLine; bounds a line at 20 x 512 bytes.
     static constexpr int kMaxReceivesPerLine = 20;
     // Error text taken from an error reply.
@@ -93,6 +97,11 @@ private:
     int SendWire(const std::string& strWire);
     // One receive appended to the pending text; false when it failed.
     bool ReceiveIntoPending();
+    // Refills the read-ahead when it is empty: bytes read, 0 when the peer
+    // closed, -1 on failure.
+    int FillReadAhead();
+    // Text read ahead goes with the connection it came from.
+    void DropSocket();
     void Teardown();
 
     ISocketFactory& m_socketFactory;
@@ -100,6 +109,9 @@ private:
     IAgentLink& m_agent;
     std::unique_ptr<ISocket> m_pSocket;
     std::string m_strPending;  // untrusted: raw bytes from the server
+    std::vector<char> m_readAhead;  // untrusted: read, not yet received
+    std::size_t m_nAheadStart = 0;
+    std::size_t m_nAheadEnd = 0;
     bool m_bPeerClosed = false;
 };
 

@@ -364,22 +364,22 @@ bool CPopSession::ReadTopReply(CPopConnection& connection, CMsgHeader& record,
     record.m_nSize = ToSize(ParseAtol(GetField(reply.strLine, 1, ' ')));
     if (record.m_nSize == 0) record.m_nSize = ToSize(ParseAtol(strListedSize));
 
-    for (;;) {
+    for (std::size_t nRead = 0; nRead <= kMaxHeaderReplyBytes;) {
         const CReadResult line = connection.ReadLine();
-        if (connection.IsCutOff(line)) {
-            EndBrokenConnection(connection);
-            return false;
-        }
+        if (connection.IsCutOff(line)) break;
         if (line.strLine == ".") return true;
         if (line.strLine.empty()) {
             // The header block ended; the rest of the reply is read and
             // dropped so it is never taken for the next reply.
             if (SkipToTerminator(connection)) return true;
-            EndBrokenConnection(connection);
-            return false;
+            break;
         }
+        nRead += line.strLine.size() + 2;
         ApplyHeaderLine(line.strLine, HeaderPass::Scan, record);
+        if (nRead > kMaxHeaderReplyBytes) ReportHeaderTooLong(connection);
     }
+    EndBrokenConnection(connection);
+    return false;
 }
 
 bool CPopSession::SkipToTerminator(CPopConnection& connection) {
@@ -389,8 +389,12 @@ bool CPopSession::SkipToTerminator(CPopConnection& connection) {
         if (line.strLine == ".") return true;
         nRead += line.strLine.size() + 2;
     }
-    connection.Report("Header of a message too long - check stopped");
+    ReportHeaderTooLong(connection);
     return false;
+}
+
+void CPopSession::ReportHeaderTooLong(CPopConnection& connection) {
+    connection.Report("Header of a message too long - check stopped");
 }
 
 void CPopSession::EndBrokenConnection(CPopConnection& connection) {

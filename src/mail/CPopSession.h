@@ -130,6 +130,7 @@ private:
     static int IsFilteredOut(const CSessionSettings& settings, const CMsgHeader& header);
     static void EndBrokenConnection(CPopConnection& connection);
     static bool SkipToTerminator(CPopConnection& connection);
+    static void ReportHeaderTooLong(CPopConnection& connection);
     static CServerListing ReadListing(CPopConnection& connection, const char* pszCommand,
                                       std::int32_t nCount);
     static void NumberRecords(const CSessionSettings& settings, const CServerListing& uids,

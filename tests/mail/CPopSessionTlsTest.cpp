@@ -90,6 +90,13 @@ TEST_F(PopTlsTest, StlsNeverFallsBackToAPlainLogin) {
                  .Send("+OK go\r\n+OK logged in\r\n");
          },
          "TLS Error - pop.test sent data before the TLS start; the connection was ended"},
+        {"reply injected behind a yes that fills a whole receive",
+         [](CScriptedServer& s) {
+             s.Expect("CAPA\r\n").Send("+OK\r\nSTLS\r\n.\r\n").Expect("STLS\r\n")
+                 .Send("+OK " + std::string(CPopConnection::kReceiveSize - 6, 'g') +
+                       "\r\n+OK logged in\r\n");
+         },
+         "TLS Error - pop.test sent data before the TLS start; the connection was ended"},
         {"handshake fails",
          [](CScriptedServer& s) {
              s.Expect("CAPA\r\n").Send("+OK\r\nSTLS\r\n.\r\n").Expect("STLS\r\n").Send("+OK go\r\n");
