@@ -1,6 +1,9 @@
 #include "mail/CPopSession.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
 
 #include "mail/CNullAgent.h"
 #include "mail/CSmtpSender.h"
@@ -14,6 +17,34 @@ namespace {
 
 std::string Format(const char* pszCommand, long nFirst) {
     return pszCommand + std::string(" ") + std::to_string(nFirst);
+}
+
+// Response codes (RFC 2449) of a refused login that another attempt within
+// seconds cannot mend: the mailbox is locked by another session, or the
+// server wants more time between logins. Each retry would only keep the
+// mailbox locked, or the delay running, for longer.
+constexpr std::array<std::string_view, 2> kNoRetryCodes{"IN-USE", "LOGIN-DELAY"};
+
+bool EqualsIgnoringCase(std::string_view strA, std::string_view strB) {
+    return std::equal(strA.begin(), strA.end(), strB.begin(), strB.end(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) ==
+               std::toupper(static_cast<unsigned char>(b));
+    });
+}
+
+// strReply: untrusted, the server's refusal of PASS. The code's first level
+// decides: "[IN-USE/...]" is still IN-USE.
+bool ForbidsRetry(std::string_view strReply) {
+    constexpr std::string_view kOpening = "-ERR [";
+    if (!strReply.starts_with(kOpening)) return false;
+    strReply.remove_prefix(kOpening.size());
+    const std::size_t nEnd = strReply.find_first_of("/]");
+    if (nEnd == std::string_view::npos) return false;
+    const std::string_view strCode = strReply.substr(0, nEnd);
+    return std::any_of(kNoRetryCodes.begin(), kNoRetryCodes.end(),
+                       [strCode](std::string_view strNoRetry) {
+                           return EqualsIgnoringCase(strCode, strNoRetry);
+                       });
 }
 
 }  // namespace
@@ -175,9 +206,11 @@ int CPopSession::ConnectAndLogin(CPopConnection& connection) {
         const CReadResult passReply = connection.ReadLine();
         if (!connection.IsErrorReply(passReply.strLine) && !passReply.Failed()) return 1;
 
-        // Only a refused password is tried again, and only while checking.
+        // Only a refused password is tried again, and only while checking,
+        // and not when the server said that trying soon is pointless: its
+        // line stays the error shown.
         connection.Quit();
-        if (!m_bCheckingEnabled) return 0;
+        if (!m_bCheckingEnabled || ForbidsRetry(passReply.strLine)) return 0;
         connection.Report("Socket Error - trying again in 3 sec");
         m_pause.Sleep(kLoginRetryPauseMs);
     }

@@ -96,8 +96,9 @@ public:
     // The check worker's routine; 0 after a successful login, 4 after a failed one.
     int CheckThreadProc();
     // Logs in on the connection, retrying a refused password while checking
-    // is enabled. 1 logged in; on 0 the failure was reported and no
-    // connection is left open.
+    // is enabled, unless the refusal carries [IN-USE] or [LOGIN-DELAY]. 1
+    // logged in; on 0 the failure was reported and no connection is left
+    // open.
     int ConnectAndLogin(CPopConnection& connection);
     // 1 when the record is hidden by the filter.
     int IsFilteredOut(const CMsgHeader& header) const;

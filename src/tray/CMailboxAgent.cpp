@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/CProfileLayout.h"
+#include "tray/CSystemWallClock.h"
 #include "tray/ConfigureSession.h"
 #include "tray/TooltipText.h"
 #include "tray/TrayMessages.h"
@@ -22,6 +23,8 @@ CMailboxAgent::CMailboxAgent(const CAgentServices& services, int nIconId)
       m_soundEvents(services.soundEvents),
       m_sounds(services.sounds),
       m_avail(services.avail),
+      m_wallClock(services.platform.pWallClock ? *services.platform.pWallClock
+                                               : CSystemWallClock::Instance()),
       m_nIconId(nIconId),
       m_pPollTimer(services.platform.ui.MakeTimer()),
       m_pBusyTimer(services.platform.ui.MakeTimer()),
@@ -86,6 +89,7 @@ void CMailboxAgent::ApplySettings(const MailboxSettings& settings) {
     m_bBeep = settings.m_bBeep != 0 ? 1 : 0;
     m_bRepeatChime = settings.m_bRepeatChime != 0 ? 1 : 0;
     m_nPollSeconds = std::min(settings.m_nPollMinutes, kMaxPollMinutes) * 60;
+    m_backoff.Reset();
     ConfigureSession(m_session, settings, this);
     m_bStarted = true;
 }
@@ -103,8 +107,32 @@ void CMailboxAgent::AddTrayIcon() {
 
 int CMailboxAgent::PollMilliseconds() const { return static_cast<int>(m_nPollSeconds) * 1000; }
 
-void CMailboxAgent::ArmPollTimer() {
-    m_pPollTimer->Start(PollMilliseconds(), [this] { OnTimer(); });
+void CMailboxAgent::ArmPollTimer() { StartPollTimer(m_backoff.DelayMs(PollMilliseconds())); }
+
+void CMailboxAgent::StartPollTimer(int nMilliseconds) {
+    m_pollArmedAt = m_wallClock.Now();
+    m_nPollArmedMs = nMilliseconds;
+    m_pPollTimer->Start(nMilliseconds, [this] { OnPollTimer(); });
+}
+
+void CMailboxAgent::OnPollTimer() {
+    // Straight after a wake the network may not be back yet.
+    if (!m_bPollingSuspended && SleptSinceArmed()) {
+        StartPollTimer(kSettleDelayMs);
+        return;
+    }
+    OnTimer();
+}
+
+bool CMailboxAgent::SleptSinceArmed() const {
+    using std::chrono::milliseconds;
+    const auto elapsed = m_wallClock.Now() - m_pollArmedAt;
+    return elapsed > milliseconds(m_nPollArmedMs) + milliseconds(kSleepSlackMs);
+}
+
+void CMailboxAgent::PollSoon() {
+    if (m_bPollingSuspended || !m_pPollTimer->IsActive()) return;
+    StartPollTimer(kSettleDelayMs);
 }
 
 void CMailboxAgent::OnTimer() {
@@ -116,7 +144,12 @@ void CMailboxAgent::OnTimer() {
     m_session.StartCheck();
 }
 
-void CMailboxAgent::RestartPollTimer() { OnUiThread(&CMailboxAgent::RearmPollTimer); }
+void CMailboxAgent::RestartPollTimer() {
+    // Only a check that logged in gets here: one that reported any error on
+    // the way, a refused first login included, counts as failed.
+    m_backoff.RecordCheck(m_bCheckFailed.exchange(0) != 0);
+    OnUiThread(&CMailboxAgent::RearmPollTimer);
+}
 
 void CMailboxAgent::RearmPollTimer() {
     // A check that ends after the mailbox was given up polls no more.
@@ -171,6 +204,7 @@ void CMailboxAgent::SetErrorText(const std::string& strText) {
     std::lock_guard guard(m_errorGuard);
     m_strErrorText = strText;
     m_bError = 1;
+    m_bCheckFailed = 1;
 }
 
 std::string CMailboxAgent::ErrorText() const {
@@ -213,6 +247,8 @@ void CMailboxAgent::ShowTip(const std::string& strTip) {
 // ---- the busy animation -----------------------------------------------------
 
 void CMailboxAgent::BeginBusy() {
+    // A check starts here, under its host lock: errors from before are not its own.
+    m_bCheckFailed = 0;
     m_bBusy = 1;
     OnUiThread(&CMailboxAgent::StartBusyAnimation);
 }

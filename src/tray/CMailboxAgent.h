@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -14,7 +15,9 @@
 #include "platform/IAgentLink.h"
 #include "platform/ITrayShell.h"
 #include "platform/IUiThread.h"
+#include "platform/IWallClock.h"
 #include "tray/CAgentServices.h"
+#include "tray/CPollBackoff.h"
 
 namespace pelwick {
 
@@ -33,6 +36,14 @@ public:
     // Longest poll interval: the timer counts milliseconds in an int, and a
     // longer stored interval must not wrap into a short one.
     static constexpr std::uint32_t kMaxPollMinutes = std::numeric_limits<int>::max() / 60000;
+    // A poll brought forward by a wake or a network change waits this long,
+    // so that the network is up before the check connects (a check that
+    // cannot connect pauses the polling), and a burst of changes makes one
+    // check.
+    static constexpr int kSettleDelayMs = 5000;
+    // A poll timer that fires later than this past its time by the wall
+    // clock slept with the machine; a busy event loop is never this late.
+    static constexpr int kSleepSlackMs = 60000;
 
     // On the user-interface thread. The icon id names this agent's icon in
     // the tray for its whole life.
@@ -47,6 +58,11 @@ public:
     // thread's operations from here on.
     void StartMailbox(int nMailbox, bool bShowSettings, bool bIconPresent);
     void OnTimer();
+    // The machine woke or the network changed: a mailbox that is polling is
+    // checked kSettleDelayMs from now rather than at the end of its
+    // interval. A paused mailbox stays paused, and a running check re-arms
+    // the timer itself.
+    void PollSoon();
     void SilenceChime() { m_bSilenced = 1; }
     void RemoveTrayIcon();
     int SendMailMessage(CMailMessage message);
@@ -89,6 +105,9 @@ private:
     void ApplySettings(const MailboxSettings& settings);
     void AddTrayIcon();
     void ArmPollTimer();
+    void StartPollTimer(int nMilliseconds);
+    void OnPollTimer();
+    bool SleptSinceArmed() const;
     int PollMilliseconds() const;
 
     // The user-interface thread's side of the IAgentLink calls.
@@ -110,6 +129,7 @@ private:
     CSoundEvents& m_soundEvents;
     CSoundWorker& m_sounds;
     CAvailLock& m_avail;
+    const IWallClock& m_wallClock;
     const int m_nIconId;
 
     mutable std::mutex m_errorGuard;  // the text arrives from a check worker
@@ -123,6 +143,9 @@ private:
     std::atomic<std::int32_t> m_bSilenced{0};
     std::atomic<std::int32_t> m_bRepeatChime{0};
     std::atomic<std::int32_t> m_bBusy{0};
+    // The running check has reported an error: it decides the back-off.
+    std::atomic<std::int32_t> m_bCheckFailed{0};
+    CPollBackoff m_backoff;  // what the failed checks in a row add to the interval
 
     // User-interface thread only.
     std::string m_strMailboxName;
@@ -133,6 +156,8 @@ private:
     std::string m_strTip;       // as last handed to the tray
     int m_nBusyFrame = 0;
     std::unique_ptr<ITimer> m_pPollTimer;
+    std::chrono::system_clock::time_point m_pollArmedAt;  // by the wall clock
+    int m_nPollArmedMs = 0;
     std::unique_ptr<ITimer> m_pBusyTimer;
     std::function<void(TrayClick)> m_fnOnClick;
 

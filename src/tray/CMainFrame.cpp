@@ -150,6 +150,12 @@ void CMainFrame::Exit() {
     m_avail.Release();
 }
 
+void CMainFrame::OnResume() {
+    for (auto& pAgent : m_agents) {
+        if (pAgent) pAgent->PollSoon();
+    }
+}
+
 CMailboxAgent* CMainFrame::Agent(std::size_t nSlot) {
     return nSlot < kAgentSlots ? m_agents[nSlot].get() : nullptr;
 }

@@ -62,6 +62,11 @@ public:
     // The menus and commands of the slot's agent; null without menus.
     CTrayCommands* Commands(std::size_t nSlot);
 
+    // The machine woke, or the network came back or changed: every mailbox
+    // that is polling is checked soon (CMailboxAgent::PollSoon).
+    void OnResume();
+    void OnNetworkChanged() { OnResume(); }
+
     // Removes every icon and destroys the agents, waiting for running checks
     // within their time-outs. Not from inside an agent's own call: post it.
     void Exit();

@@ -13,6 +13,7 @@
 #include "platform/ITrayShell.h"
 #include "platform/IUiThread.h"
 #include "platform/IUserInterface.h"
+#include "platform/IWallClock.h"
 
 namespace pelwick {
 
@@ -34,6 +35,8 @@ struct CPlatformServices {
     // only a handler installed with CMailboxAgent::SetClickHandler.
     IPopupMenu* pPopupMenu = nullptr;
     IMessageWindows* pMessageWindows = nullptr;
+    // Tells a poll timer that slept with the machine; null: the system's.
+    IWallClock* pWallClock = nullptr;
 };
 
 }  // namespace pelwick

@@ -18,8 +18,10 @@ CPlatformServices CFakePlatform::Services() {
 }
 
 CPlatformServices CFakePlatform::ServicesWithoutMenus() {
-    return CPlatformServices{m_sockets, m_pause,   m_store,  m_protector,  m_tray,
-                             m_ui,      m_dialogs, m_player, m_availMutex, m_diagnostics};
+    CPlatformServices services{m_sockets, m_pause,   m_store,  m_protector,  m_tray,
+                               m_ui,      m_dialogs, m_player, m_availMutex, m_diagnostics};
+    services.pWallClock = &m_wallClock;
+    return services;
 }
 
 void CFakePlatform::SeedMailbox(int nMailbox, const std::string& strName) {

@@ -8,6 +8,7 @@
 #include "fakes/CGatedSocketFactory.h"
 #include "fakes/CInProcessNamedMutex.h"
 #include "fakes/CManualUiThread.h"
+#include "fakes/CManualWallClock.h"
 #include "fakes/CMemoryProfileStore.h"
 #include "fakes/CRecordingMessageWindows.h"
 #include "fakes/CRecordingPause.h"
@@ -51,6 +52,7 @@ public:
     std::vector<std::string> Faults();
 
     CManualUiThread m_ui;
+    CManualWallClock m_wallClock{m_ui};
     CMemoryProfileStore m_store;
     CFakePasswordProtector m_protector;
     CRoutingSocketFactory m_routing;

@@ -6,6 +6,17 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// One attempt that the server refuses at PASS with the line.
+void ScriptRefusal(CScriptedServer& server, const std::string& strRefusal) {
+    server.Accept("pop.test", 110)
+        .Send("+OK ready\r\n")
+        .Expect("USER alice\r\n")
+        .Send("+OK\r\n")
+        .Expect("PASS secret1\r\n")
+        .Send(strRefusal + "\r\n")
+        .Expect("QUIT\r\n");
+}
+
 class PopLoginTest : public PopSessionFixture {
 protected:
     PopLoginTest() { Configure(); }
@@ -15,16 +26,7 @@ protected:
         return m_session.ConnectAndLogin(*m_pConnection);
     }
 
-    // One attempt that the server refuses at PASS.
-    void RefusedAttempt() {
-        m_server.Accept("pop.test", 110)
-            .Send("+OK ready\r\n")
-            .Expect("USER alice\r\n")
-            .Send("+OK\r\n")
-            .Expect("PASS secret1\r\n")
-            .Send("-ERR [AUTH] Authentication failed.\r\n")
-            .Expect("QUIT\r\n");
-    }
+    void RefusedAttempt() { ScriptRefusal(m_server, "-ERR [AUTH] Authentication failed."); }
 
     std::unique_ptr<CPopConnection> m_pConnection;
 };
@@ -140,6 +142,52 @@ TEST_F(PopLoginTest, FailuresBeforePassAreNeverRetried) {
         EXPECT_TRUE(server.Done()) << server.Remaining();
     }
     EXPECT_THAT(m_pause.Pauses(), IsEmpty());
+}
+
+// How many attempts a refusal of PASS gets while checking is enabled.
+struct CRefusalCase {
+    const char* pszRefusal;
+    int nAttempts;
+};
+
+const CRefusalCase kRefusals[] = {
+    // The server said that another attempt within seconds is pointless.
+    {"-ERR [IN-USE] Mailbox is locked by another POP3 session.", 1},
+    {"-ERR [LOGIN-DELAY] Wait 300 seconds between logins.", 1},
+    {"-ERR [in-use] locked", 1},
+    {"-ERR [LOGIN-DELAY/600] later", 1},
+    // Anything else is no such code and gets the ten attempts.
+    {"-ERR mailbox IN-USE", 10},
+    {"-ERR [IN-USED] locked", 10},
+    {"-ERR [LOGIN-DELAY", 10},
+    {"-ERR [SYS/TEMP] [IN-USE] later", 10},
+};
+
+TEST_F(PopLoginTest, OnlyARefusalThatAsksToWaitEndsTheRetriesAtOnceShowingTheServersLine) {
+    for (const auto& c : kRefusals) {
+        SCOPED_TRACE(c.pszRefusal);
+        CScriptedServer server;
+        CScriptedSocketFactory sockets(server);
+        CRecordingAgent agent;
+        CRecordingPause pause;
+        CPopSession session(sockets, m_hostLocks, pause);
+        session.Configure("alice", "secret1", "pop.test", 110, 5000, "", "", "", 25, "", &agent,
+                          "", "", "", 0);
+        for (int i = 0; i < c.nAttempts; ++i) ScriptRefusal(server, c.pszRefusal);
+        auto pConnection = session.MakeConnection();
+
+        EXPECT_EQ(session.ConnectAndLogin(*pConnection), 0);
+        EXPECT_EQ(server.Connections(), c.nAttempts);
+        if (c.nAttempts == 1) {
+            EXPECT_THAT(pause.Pauses(), IsEmpty());
+            EXPECT_EQ(agent.ErrorText(), c.pszRefusal);
+        } else {
+            EXPECT_EQ(pause.Pauses(), std::vector<int>(10, 3000));
+        }
+        EXPECT_FALSE(pConnection->HasSocket());
+        EXPECT_THAT(server.Failures(), IsEmpty());
+        EXPECT_TRUE(server.Done()) << server.Remaining();
+    }
 }
 
 TEST_F(PopLoginTest, ErrorGreetingIsShownWholeButSafe) {

@@ -177,5 +177,27 @@ TEST_F(MainFrameTest, ExitRemovesEveryIconAndNothingOfTheAgentsRemains) {
     EXPECT_EQ(m_platform.m_ui.ActiveTimerCount(), 0);
 }
 
+TEST_F(MainFrameTest, AWakeOrANetworkChangeBringsForwardThePollOfEachPollingMailbox) {
+    for (int nMailbox = 1; nMailbox <= 3; ++nMailbox) AddMailbox(nMailbox);
+    Create();
+    // Mailbox 2: Stop Checking Mail.
+    Frame().Agent(1)->Session().m_bCheckingEnabled = 0;
+    Frame().Agent(1)->SuspendPolling();
+
+    int nRound = 1;
+    for (void (CMainFrame::*fnEvent)() : {&CMainFrame::OnResume, &CMainFrame::OnNetworkChanged}) {
+        SCOPED_TRACE(nRound);
+        m_platform.ScriptCheck(1, 0, false);
+        m_platform.ScriptCheck(3, 0, false);
+        (Frame().*fnEvent)();
+        m_platform.m_ui.Advance(std::chrono::milliseconds(CMailboxAgent::kSettleDelayMs));
+        FinishChecks();
+        ++nRound;
+        EXPECT_EQ(m_platform.Server(1).Connections(), nRound);
+        EXPECT_EQ(m_platform.Server(2).Connections(), 1);
+        EXPECT_EQ(m_platform.Server(3).Connections(), nRound);
+    }
+}
+
 }  // namespace
 }  // namespace pelwick::test

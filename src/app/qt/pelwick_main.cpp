@@ -2,6 +2,7 @@
 // mailbox and runs until Exit, a signal or the end of the session.
 
 #include <QApplication>
+#include <QNetworkInformation>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,16 @@ int main(int argc, char* argv[]) {
     if (pelwick::CMainFrame* pFrame = pelwickApp.MainFrame()) {
         pFrame->SetExitHandler([&window] { window.RequestExit(); });
         platform.Windows().SetExitHandler([pFrame] { pFrame->PostExit(); });
+        // Back on a network: poll soon rather than one whole interval later.
+        if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+            QObject::connect(QNetworkInformation::instance(),
+                             &QNetworkInformation::reachabilityChanged, &window,
+                             [pFrame](QNetworkInformation::Reachability reachability) {
+                                 if (reachability == QNetworkInformation::Reachability::Online) {
+                                     pFrame->OnNetworkChanged();
+                                 }
+                             });
+        }
     }
     pelwick::CSplashWnd::EnableSplash(pelwickApp.ShowSplash());
     pelwick::CSplashWnd::ShowSplash();

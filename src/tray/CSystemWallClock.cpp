@@ -1,0 +1,10 @@
+#include "tray/CSystemWallClock.h"
+
+namespace pelwick {
+
+IWallClock& CSystemWallClock::Instance() {
+    static CSystemWallClock clock;
+    return clock;
+}
+
+}  // namespace pelwick
