@@ -21,21 +21,19 @@ it starts is stopped by its PID at the end, pass or fail.
 import contextlib
 import os
 import re
-import shlex
 import shutil
 import signal
-import smtplib
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
-SKIP = 77
+from e2e_desktop import (INSTALL_CAPTION, SKIP, Desktop, Failure, Program, Servers, Skip, answer_install_message,
+                         check, log, run, show_program_log, wait_for, with_foreign_suppressed)
+
 # Bounded waits, in seconds. A first check on loopback takes well under a
 # second; these only keep a broken run from hanging.
 START_WAIT = 40
-DIALOG_WAIT = 30
 # PollMinutes=1 is the shortest poll: the next check starts a minute after
 # the previous one ended, plus Postfix's delivery.
 NEXT_POLL_WAIT = 150
@@ -43,7 +41,6 @@ EXIT_WAIT = 20
 # After the first count shows, the announcement still has to play (0.9 s)
 # through the null sink's latency.
 SOUND_SETTLE = 4
-POLL_INTERVAL = 0.2
 # Half of full scale is the chime's peak; silence measures 0.
 HEARD_AMPLITUDE = 0.1
 HEARD_SECONDS = 0.5
@@ -51,7 +48,6 @@ HEARD_SECONDS = 0.5
 WORK, HOME = "Work", "Home"
 WORK_USER, HOME_USER = "alice", "bob"
 WORK_COUNT = 3
-INSTALL_CAPTION = "Pelwick install message"
 CONNECT_FAILED = "Socket Connect Failed"
 # Body colours of the pictures (scripts/make-icons.py).
 WHITE, YELLOW, GREY = (0xFF, 0xFF, 0xFF), (0xFF, 0xCC, 0x00), (0x9E, 0x9E, 0x9E)
@@ -59,139 +55,6 @@ WHITE, YELLOW, GREY = (0xFF, 0xFF, 0xFF), (0xFF, 0xCC, 0x00), (0x9E, 0x9E, 0x9E)
 TOOLS = ["Xvfb", "openbox", "xdpyinfo", "xprop", "xdotool", "dbus-daemon", "dbus-send", "gdbus",
          "status-notifier-watcher", "gtk-sni-tray-standalone"]
 SOUND_TOOLS = ["pulseaudio", "pactl", "parec", "sox"]
-
-
-class Skip(Exception):
-    pass
-
-
-class Failure(Exception):
-    pass
-
-
-def log(text):
-    print(f"[e2e {time.strftime('%H:%M:%S')}] {text}", flush=True)
-
-
-def wait_for(what, timeout, probe):
-    """Polls probe() until it gives a true value, which is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(POLL_INTERVAL)
-
-
-def run(args, env=None, input_text=None, timeout=60):
-    return subprocess.run(args, env=env, input=input_text, capture_output=True, text=True,
-                          timeout=timeout)
-
-
-class Desktop:
-    """The private desktop of scripts/desktop-session."""
-
-    def __init__(self, scripts, audio):
-        self.scripts = scripts
-        args = [os.path.join(scripts, "desktop-session"), "--tray", "sni"] + (["--audio"] if audio else [])
-        # The session must not inherit the offscreen platform the unit tests use.
-        base = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
-        result = run(args, env=base, timeout=60)
-        if result.returncode != 0:
-            raise Skip("no headless desktop could be started: " + result.stderr.strip()[-400:])
-        self.env = dict(base)
-        for name, value in re.findall(r"^export (\w+)=(.*)$", result.stdout, re.M):
-            self.env[name] = shlex.split(value)[0]
-        self.dir = self.env["DESKTOP_SESSION_DIR"]
-
-    def logs(self):
-        folder = os.path.join(self.dir, "log")
-        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-            with open(os.path.join(folder, name), errors="replace") as f:
-                tail = f.read()[-1500:]
-            if tail.strip():
-                print(f"--- {name} ---\n{tail}")
-
-    def stop(self):
-        run([os.path.join(self.scripts, "desktop-session-stop"), self.dir], timeout=30)
-
-
-class Servers:
-    """scripts/test-servers: used when running, else started and stopped."""
-
-    def __init__(self, scripts):
-        self.script = os.path.join(scripts, "test-servers")
-        self.started = False
-        self.mail_dir = os.environ.get("PELWICK_TEST_MAIL_DIR", "/tmp/pelwick-mail")
-        self.pop3_port = int(os.environ.get("PELWICK_TEST_POP3_PORT", "11110"))
-        self.smtp_port = int(os.environ.get("PELWICK_TEST_SMTP_PORT", "12525"))
-        self.env = dict(os.environ, PELWICK_MAIL_DIR=self.mail_dir)
-        # The users scripts/test-servers makes, as "user:password" pairs.
-        self.passwords = dict(pair.split(":", 1) for pair in os.environ.get(
-            "PELWICK_MAIL_USERS", "alice:secret1 bob:secret2 carol:secret3").split())
-        if os.environ.get("PELWICK_TEST_SERVERS") == "0":
-            raise Skip("test servers not running: " + os.environ.get("PELWICK_TEST_SERVERS_ERROR", ""))
-        if run([self.script, "status"], env=self.env).returncode != 0:
-            result = run([self.script, "start"], env=self.env, timeout=120)
-            if result.returncode != 0:
-                raise Skip("the test servers could not be started: " + result.stderr.strip()[-400:])
-            self.started = True
-
-    def clear(self, user):
-        check(run([self.script, "clear", user], env=self.env), f"clearing {user}'s Maildir")
-
-    def fill(self, user, count):
-        maildir = os.path.join(self.mail_dir, "mail", user, "Maildir")
-        check(run([sys.executable, os.path.join(os.path.dirname(self.script), "gen-mailbox.py"),
-                   "--maildir", maildir, "--count", str(count), "--seed", "4", "--quiet"]),
-              f"filling {user}'s Maildir")
-
-    def deliver(self, user):
-        text = (f"From: E2E <e2e@example.test>\r\nTo: {user}@example.test\r\n"
-                "Subject: arrives while pelwick watches\r\n"
-                f"Message-ID: <e2e.{time.time_ns()}@example.test>\r\n\r\nHello.\r\n")
-        with smtplib.SMTP("127.0.0.1", self.smtp_port, timeout=15) as smtp:
-            smtp.sendmail("e2e@example.test", [f"{user}@example.test"], text)
-
-    def stop(self):
-        if self.started:
-            run([self.script, "stop"], env=self.env, timeout=60)
-
-
-def check(result, what):
-    if result.returncode != 0:
-        raise Failure(f"{what} failed ({result.returncode}): {result.stderr.strip()}")
-    return result
-
-
-class Program:
-    """One run of pelwick, its output kept in a log file."""
-
-    def __init__(self, binary, env, log_path):
-        self.log = open(log_path, "a")
-        self.proc = subprocess.Popen([binary], env=env, stdout=self.log, stderr=subprocess.STDOUT,
-                                     stdin=subprocess.DEVNULL, start_new_session=True)
-        log(f"pelwick started, pid {self.proc.pid}")
-
-    def alive(self):
-        return self.proc.poll() is None
-
-    def terminate(self):
-        """SIGTERM and the exit code, or None when it had to be killed."""
-        try:
-            if not self.alive():
-                return self.proc.returncode
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                return self.proc.wait(EXIT_WAIT)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(EXIT_WAIT)
-                return None
-        finally:
-            self.log.close()
 
 
 class Tray:
@@ -249,30 +112,6 @@ class Tray:
         return tips
 
 
-# Sanitizer reports from libraries of the desktop that are not ours, per
-# option variable: merged with any suppressions file the caller gave.
-FOREIGN_SUPPRESSIONS = {"LSAN_OPTIONS": "lsan.supp", "TSAN_OPTIONS": "tsan.supp"}
-
-
-def with_foreign_suppressed(env, folder):
-    """Sanitizer options that pass over what the desktop's libraries do wrong;
-    harmless in a build without sanitizers."""
-    env = dict(env)
-    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sanitizers")
-    for variable, own in FOREIGN_SUPPRESSIONS.items():
-        parts = [p for p in env.get(variable, "").split(":") if p]
-        files = [p.split("=", 1)[1] for p in parts if p.startswith("suppressions=")]
-        files.append(os.path.join(here, own))
-        merged = os.path.join(folder, own)
-        with open(merged, "w") as out:
-            for path in files:
-                with open(path) as f:
-                    out.write(f.read() + "\n")
-        parts = [p for p in parts if not p.startswith("suppressions=")] + [f"suppressions={merged}"]
-        env[variable] = ":".join(parts)
-    return env
-
-
 def count_tip(name, count):
     return f"{name}: {count} messages waiting"
 
@@ -325,11 +164,11 @@ class TrayTest:
         missing_sound = [t for t in SOUND_TOOLS if shutil.which(t) is None]
         audio = not missing_sound
         try:
-            desktop = Desktop(self.scripts, audio)
+            desktop = Desktop(self.scripts, "sni", audio)
         except Skip as why:
             if not audio:
                 raise
-            desktop = Desktop(self.scripts, False)
+            desktop = Desktop(self.scripts, "sni", False)
             missing_sound = [f"the sound server would not start ({why})"]
         if missing_sound:
             self.sound_skipped = "no null audio sink: " + " ".join(missing_sound)
@@ -377,17 +216,6 @@ class TrayTest:
         except Failure as why:
             raise Failure(f"{why}; tooltips seen meanwhile: {seen[-6:]}") from None
 
-    def dismiss_install_message(self, program):
-        def find():
-            if not program.alive():
-                raise Failure(f"pelwick ended ({program.proc.returncode}) before its first-start message")
-            out = run(["xdotool", "search", "--name", f"^{INSTALL_CAPTION}$"], env=self.env).stdout.split()
-            return out[0] if out else None
-        window = wait_for(f'the first-start box "{INSTALL_CAPTION}"', DIALOG_WAIT, find)
-        check(run(["xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "Return"],
-                  env=self.env), "pressing OK")
-        log("first-start message answered")
-
     def expect_colours(self, tips, name_or_text, present, absent):
         item = next((i for i, t in tips.items() if name_or_text in t), None)
         if item is None:
@@ -408,7 +236,7 @@ class TrayTest:
             self.stack.callback(recording.stop)
 
         program = self.start_program()
-        self.dismiss_install_message(program)
+        answer_install_message(self.env, program)
         first = [count_tip(HOME, 0), count_tip(WORK, WORK_COUNT)]
         tips = self.wait_tips(program, "both count tooltips", START_WAIT, lambda t: t == first)
         log(f"icons: {sorted(tips.values())}")
@@ -446,14 +274,7 @@ class TrayTest:
             raise Failure("pelwick did not end cleanly on SIGTERM the second time")
 
     def show_logs(self):
-        if os.path.exists(getattr(self, "log_path", "")):
-            with open(self.log_path, errors="replace") as f:
-                text = f.read()
-            # A sanitizer's first report tells most; the tail tells how it ended.
-            first = re.search(r"WARNING: ThreadSanitizer|ERROR: \w+Sanitizer|runtime error:", text)
-            if first:
-                print("--- pelwick.log, first report ---\n" + text[first.start():first.start() + 8000])
-            print("--- pelwick.log ---\n" + text[-4000:])
+        show_program_log(getattr(self, "log_path", None))
         if hasattr(self, "desktop"):
             self.desktop.logs()
 
