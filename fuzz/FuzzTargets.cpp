@@ -11,6 +11,8 @@ constexpr CFuzzTarget kTargets[] = {
     {"pop_check", &FuzzPopCheck},
     {"pop_retrieval", &FuzzPopRetrieval},
     {"smtp_reply", &FuzzSmtpReply},
+    {"pwk_reader", &FuzzPwkReader},
+    {"bitmap", &FuzzBitmap},
 };
 
 }  // namespace

@@ -19,5 +19,7 @@ void FuzzHeaderRules(const std::uint8_t* pData, std::size_t nSize);
 void FuzzPopCheck(const std::uint8_t* pData, std::size_t nSize);
 void FuzzPopRetrieval(const std::uint8_t* pData, std::size_t nSize);
 void FuzzSmtpReply(const std::uint8_t* pData, std::size_t nSize);
+void FuzzPwkReader(const std::uint8_t* pData, std::size_t nSize);
+void FuzzBitmap(const std::uint8_t* pData, std::size_t nSize);
 
 }  // namespace pelwick::fuzz

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Writes the seed corpora under fuzz/corpus/<target>/: real-looking server
 replies in the input format of each target (see CReceiveScript.h for the
-receive-script format). Run again after changing a seed; the files are
-committed."""
+receive-script format), .pwk files in every length form, and bitmaps of
+every depth beside the program's own splash picture. Run again after
+changing a seed; the files are committed. The pwk_reader seeds named
+written_* were saved by the program's own writer and are kept as they are."""
 import pathlib
+import struct
 
-CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
+HERE = pathlib.Path(__file__).resolve().parent
+CORPUS = HERE / "corpus"
+SPLASH = HERE.parent / "res" / "splash" / "splash.bmp"
 
 CLOSED_AT_END, FAILS_AT_END = 1, 0
 PEER_CLOSED, FAILURE = b"\xfe", b"\xff"
@@ -37,6 +42,43 @@ def repeated(byte, count):
 
 def header(text):
     return text.replace(b"\n", b"\r\n")
+
+
+def pwk_length(count, form):
+    """A .pwk length: "byte", "word" (after 0xFF) or "dword" (after 0xFF 0xFFFF)."""
+    if form == "byte":
+        return bytes([count])
+    if form == "word":
+        return b"\xff" + struct.pack("<H", count)
+    return b"\xff\xff\xff" + struct.pack("<I", count)
+
+
+def narrow(text, form="byte"):
+    return pwk_length(len(text), form) + text
+
+
+def wide(text, form="byte"):
+    units = text.encode("utf-16-le", "surrogatepass")
+    return b"\xff\xfe\xff" + pwk_length(len(units) // 2, form) + units
+
+
+RTF = b"{\\rtf1\\ansi Hello.\\par}"
+
+
+def dib(width, height, bits, table=(), used=0, rows=(), size=40):
+    """A packed bitmap; rows as stored, each padded here to 4 bytes."""
+    out = struct.pack("<IiiHHIIiiII", size, width, height, 1, bits, 0, 0, 2835, 2835, used, 0)
+    out += bytes(size - 40)
+    out += b"".join(struct.pack("<I", colour) for colour in table)
+    for row in rows:
+        out += row + bytes(-len(row) % 4)
+    return out
+
+
+def bmp_file(packed, pixel_start, gap):
+    """The packed bitmap as a BMP file, gap bytes between its table and pixels."""
+    return (struct.pack("<2sIHHI", b"BM", 14 + len(packed) + gap, 0, 0, 14 + pixel_start + gap)
+            + packed[:pixel_start] + b"\xee" * gap + packed[pixel_start:])
 
 
 SEEDS = {
@@ -126,6 +168,31 @@ SEEDS = {
         "line_too_long": bytes([CLOSED_AT_END]) + b"\x03250-" + repeated(b"x", 2000) + b"\x01\r\n",
         "timeout_mid_reply": chunks(b"421 4.4.2 mx.example.org Error: timeout", FAILURE,
                                     end=FAILS_AT_END),
+    },
+    "pwk_reader": {
+        "every_length_form": narrow(b"bob@example.org") + narrow(b"alice@example.org", "word")
+        + narrow(b"S" * 300, "word") + narrow(b"1.0", "dword")
+        + narrow(b"Mon, 1 Jan 2024 10:00:00 +0000") + narrow(b"x" * 70000, "dword") + RTF,
+        "wide_fields": wide("to@z.test") + wide("Zo\u00eb <zoe@z.test>") + wide("Gr\u00fc\u00dfe \U0001f389")
+        + wide("1.0", "word") + wide("") + wide("Hallo\r\n", "dword") + RTF,
+        "lone_surrogates": wide("\ud800a\udc00") + narrow(b"") * 5,
+        "six_empty_strings": narrow(b"") * 6,
+        "cut_in_a_length": narrow(b"a") + b"\xff\x10",
+        "wide_within_wide": b"\xff\xfe\xff\xff\xfe\xff\x01a\x00",
+        "too_long": narrow(b"a") + b"\xff\xff\xff\xff\xff\xff\x7f" + b"z" * 64,
+    },
+    "bitmap": {
+        "splash": SPLASH.read_bytes(),
+        "one_bit": dib(3, 2, 1, (0x112233, 0xAABBCC), 0, (b"\xa0", b"\x60")),
+        "four_bit_used_colours": dib(3, 1, 4, (0xFF0000, 0x00FF00, 0x0000FF), 3, (b"\x21\x00",)),
+        "eight_bit_top_first": dib(2, -2, 8, (0x112233, 0xAABBCC), 2, (b"\x00\x01", b"\x01\x01")),
+        "eight_bit_index_past_table": dib(2, 1, 8, (0x112233, 0xAABBCC), 2, (b"\x01\xc8",)),
+        "twenty_four_bit": dib(2, 2, 24, (), 0, (b"\x00\x00\xff\x00\xff\x00",
+                                                b"\xff\x00\x00\x33\x22\x11")),
+        "longest_header": dib(1, 1, 24, (), 0, (b"\x10\x20\x30",), size=124),
+        "file_with_a_gap": bmp_file(dib(1, 1, 8, (0x112233, 0xAABBCC), 2, (b"\x01",)), 48, 6),
+        "compressed": dib(1, 1, 8, (0,) * 256)[:16] + struct.pack("<I", 1)
+        + dib(1, 1, 8, (0,) * 256)[20:] + bytes(4),
     },
 }
 
