@@ -1,6 +1,7 @@
 #include "tray/qt/CTrayPictures.h"
 
 #include <algorithm>
+#include <map>
 
 // The resources live in a static library: the call names their symbol, so
 // the linker keeps them, and registers them before the first look-up.
@@ -24,9 +25,15 @@ QString CTrayPictures::ResourcePath(int nPicture, int nSize) {
 
 QIcon CTrayPictures::Icon(int nPicture) {
     if (!IsPicture(nPicture)) return {};
-    InitPelwickResources();
-    QIcon icon;
-    for (int nSize : kSizes) icon.addFile(ResourcePath(nPicture, nSize), QSize(nSize, nSize));
+    // One icon per picture for the program's life: a new one on every busy
+    // frame would put its scaled pixmaps into Qt's cache anew each time.
+    // Never freed, so it outlives the application object. UI thread only.
+    static auto* s_pIcons = new std::map<int, QIcon>();
+    QIcon& icon = (*s_pIcons)[nPicture];
+    if (icon.isNull()) {
+        InitPelwickResources();
+        for (int nSize : kSizes) icon.addFile(ResourcePath(nPicture, nSize), QSize(nSize, nSize));
+    }
     return icon;
 }
 
