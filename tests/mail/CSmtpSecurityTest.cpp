@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/CRecordingAgent.h"
-#include "fakes/CScriptedServer.h"
-#include "mail/CSmtpSender.h"
+#include "SmtpSenderFixture.h"
 
 namespace pelwick::test {
 namespace {
@@ -29,26 +27,16 @@ constexpr const char* kTrustedFile = "/certs/smtp-ca.pem";
 // me@here.test writes to Bob through smtp.test, signing in as itself.
 // Failure output never shows the script or what was sent: both hold the
 // password.
-class SmtpSecurityTest : public ::testing::Test {
+class SmtpSecurityTest : public SmtpSenderFixture {
 protected:
     SmtpSecurityTest() {
         m_settings.m_strSmtpHost = "smtp.test";
         m_settings.m_nSmtpPort = 587;
-        m_settings.m_strThisHost = "client.test";
         m_settings.m_security.m_smtpSecurity = SmtpSecurity::StartTls;
         m_settings.m_security.m_bSmtpAuth = true;
         m_settings.m_security.m_strSmtpUsername = kUser;
         m_settings.m_security.m_strSmtpPassword = kPassword;
         m_settings.m_security.m_strTrustedCertFile = kTrustedFile;
-        m_message.m_header.m_strTo = "Bob <bob@there.test>";
-        m_message.m_header.m_strFrom = "<me@here.test>";
-        m_message.m_header.m_strSubject = "Lunch";
-        m_message.m_strText = "Noon?\r\n";
-    }
-
-    int Send() {
-        CSmtpSender sender(m_sockets, m_agent, m_clock);
-        return sender.Send(m_settings, m_message);
     }
 
     // Greeting, EHLO with STARTTLS offered, and the server's yes.
@@ -111,13 +99,6 @@ protected:
         EXPECT_EQ(m_agent.ErrorText().find(kPassword), std::string::npos);
     }
 
-    CScriptedServer m_server;
-    CScriptedSocketFactory m_sockets{m_server};
-    CRecordingAgent m_agent;
-    CMessageClock m_clock{[] { return std::chrono::sys_days{2026y / 3 / 3} + 14h + 5min + 9s; },
-                          [] { return std::string("m1.test"); }};
-    CSessionSettings m_settings;
-    CMailMessage m_message;
 };
 
 TEST_F(SmtpSecurityTest, StartTlsUpgradesAsksAgainAndSignsInWithPlain) {

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/CRecordingAgent.h"
-#include "fakes/CScriptedServer.h"
-#include "mail/CSmtpSender.h"
+#include "SmtpSenderFixture.h"
 
 namespace pelwick::test {
 namespace {
@@ -20,21 +18,11 @@ using ::testing::Not;
 
 // me@here.test writes to Bob through smtp.test:25, from the machine
 // client.test, on Tuesday 3 March 2026 at 14:05:09 UTC.
-class SmtpSenderTest : public ::testing::Test {
+class SmtpSenderTest : public SmtpSenderFixture {
 protected:
     SmtpSenderTest() {
         m_settings.m_strSmtpHost = "smtp.test";
         m_settings.m_nSmtpPort = 25;
-        m_settings.m_strThisHost = "client.test";
-        m_message.m_header.m_strTo = "Bob <bob@there.test>";
-        m_message.m_header.m_strFrom = "<me@here.test>";
-        m_message.m_header.m_strSubject = "Lunch";
-        m_message.m_strText = "Noon?\r\n";
-    }
-
-    int Send() {
-        CSmtpSender sender(m_sockets, m_agent, m_clock);
-        return sender.Send(m_settings, m_message);
     }
 
     // The greeting, HELO and MAIL FROM, all accepted.
@@ -83,13 +71,6 @@ protected:
         EXPECT_THAT(m_agent.Calls(), ElementsAre("SetErrorText(" + strText + ")", "UpdateTrayIcon"));
     }
 
-    CScriptedServer m_server;
-    CScriptedSocketFactory m_sockets{m_server};
-    CRecordingAgent m_agent;
-    CMessageClock m_clock{[] { return std::chrono::sys_days{2026y / 3 / 3} + 14h + 5min + 9s; },
-                          [] { return std::string("m1.test"); }};
-    CSessionSettings m_settings;
-    CMailMessage m_message;
 };
 
 TEST_F(SmtpSenderTest, PlainMessageGoesOutWithToSubjectFromDateAndId) {
