@@ -6,11 +6,13 @@ namespace pelwick::fuzz {
 
 namespace {
 
-void CheckVisibleList(CPopSession& session) {
+void CheckVisibleList(CPopSession& session, const CCheckingAgent& agent) {
     const auto pHeaders = session.GetVisibleHeaders();
     const int nCount = session.GetMessageCount();
     FuzzCheck(nCount >= 0 && nCount <= CPopSession::kMaxMessagesBelieved, "the count is believable");
-    FuzzCheck(pHeaders->size() == static_cast<std::size_t>(nCount),
+    // A list cut short is shown only with an error up.
+    FuzzCheck(pHeaders->size() == static_cast<std::size_t>(nCount) ||
+                  (pHeaders->size() < static_cast<std::size_t>(nCount) && !agent.ErrorText().empty()),
               "the count is that of the visible list");
     std::int32_t nPrevious = -1;
     for (const CMsgHeader& header : *pHeaders) {
@@ -42,7 +44,7 @@ void FuzzPopCheck(const std::uint8_t* pData, std::size_t nSize) {
     for (int nCheck = 0; nCheck < 2; ++nCheck) {
         fuzz.AddConnection(CFuzzPopSession::LoggedInThen(pData, nSize));
         fuzz.Session().CheckThreadProc();
-        CheckVisibleList(fuzz.Session());
+        CheckVisibleList(fuzz.Session(), fuzz.Agent());
     }
     CheckLimitReports(fuzz.Agent(), nStreamBytes);
 }

@@ -300,25 +300,38 @@ int CPopSession::ScanHeaders(CPopConnection& connection) {
 
     const std::int32_t nCount = m_nServerCount;
     HeaderList scan(static_cast<std::size_t>(nCount));
+    std::int32_t nFinished = nCount;
     if (nCount > 0) {
         // Asked here, not at login: a check whose count is unchanged never scans.
         const bool bPipelined = m_bPipeliningAllowed && OffersPipelining(connection);
         const CServerListing sizes = ReadListing(connection, "LIST", nCount);
         NumberRecords(settings, ReadListing(connection, "UIDL", nCount), scan);
-        if (bPipelined) {
-            ScanPipelined(connection, sizes, scan);
-        } else {
-            ScanOneAtATime(connection, sizes, scan);
-        }
+        nFinished = bPipelined ? ScanPipelined(connection, sizes, scan)
+                               : ScanOneAtATime(connection, sizes, scan);
     }
     const bool bPassComplete = nCount == 0 || connection.HasSocket();
     scanLock.unlock();
     // A pass cut short by a broken connection is done again next check.
     m_nScanCount = bPassComplete ? nCount : kScanIncomplete;
 
+    if (bPassComplete) {
+        RebuildVisibleList(settings, scan);
+        connection.Agent().ClearError();
+        return 1;
+    }
+    // Only whole records are listed, and the error stays shown: a list cut
+    // short is not passed off as the mailbox.
+    scan.resize(static_cast<std::size_t>(nFinished));
     RebuildVisibleList(settings, scan);
-    connection.Agent().ClearError();
+    m_nVisibleCount = nCount;
+    ReportPassCutShort(connection);
     return 1;
+}
+
+void CPopSession::ReportPassCutShort(CPopConnection& connection) {
+    // A failed receive or a reply over a limit has said what went wrong.
+    if (connection.PeerClosed())
+        connection.Report("Connection closed while listing mail - the next check retries");
 }
 
 bool CPopSession::OffersPipelining(CPopConnection& connection) {
@@ -326,8 +339,8 @@ bool CPopSession::OffersPipelining(CPopConnection& connection) {
     return capabilities && capabilities->contains("PIPELINING");
 }
 
-// Before any reply: a pass cut short leaves the records it did not reach
-// empty, each still naming its own message.
+// Before any reply, so that every record names its own message whatever
+// the replies do.
 void CPopSession::NumberRecords(const CSessionSettings& settings, const CServerListing& uids,
                                 HeaderList& scan) {
     for (std::size_t i = 0; i < scan.size(); ++i) {
@@ -339,22 +352,30 @@ void CPopSession::NumberRecords(const CSessionSettings& settings, const CServerL
     }
 }
 
-void CPopSession::ScanOneAtATime(CPopConnection& connection, const CServerListing& sizes,
-                                 HeaderList& scan) {
+std::int32_t CPopSession::ScanOneAtATime(CPopConnection& connection, const CServerListing& sizes,
+                                         HeaderList& scan) {
     const auto nCount = static_cast<std::int32_t>(scan.size());
-    for (std::int32_t i = 0; i < nCount && connection.HasSocket(); ++i) {
+    std::int32_t i = 0;
+    for (; i < nCount && connection.HasSocket(); ++i) {
         SendTopCommands(connection, i, i + 1);
         ScanRecord(connection, scan[static_cast<std::size_t>(i)], sizes.ValueOf(i + 1), false);
     }
+    return FinishedRecords(connection, i);
+}
+
+// The record whose reply broke off, if any, is the last one reached.
+std::int32_t CPopSession::FinishedRecords(const CPopConnection& connection, std::int32_t nReached) {
+    return connection.HasSocket() ? nReached : std::max(nReached - 1, 0);
 }
 
 // The replies come back in the order of the commands. Whenever half the
 // window has been answered, the next half goes out in one write.
-void CPopSession::ScanPipelined(CPopConnection& connection, const CServerListing& sizes,
-                                HeaderList& scan) {
+std::int32_t CPopSession::ScanPipelined(CPopConnection& connection, const CServerListing& sizes,
+                                        HeaderList& scan) {
     const auto nCount = static_cast<std::int32_t>(scan.size());
     std::int32_t nSent = 0;
-    for (std::int32_t nRead = 0; nRead < nCount && connection.HasSocket(); ++nRead) {
+    std::int32_t nRead = 0;
+    for (; nRead < nCount && connection.HasSocket(); ++nRead) {
         if (nSent < nCount && nSent - nRead <= kPipelineWindow / 2) {
             const std::int32_t nEnd = std::min(nCount, nRead + kPipelineWindow);
             SendTopCommands(connection, nSent, nEnd);
@@ -363,6 +384,7 @@ void CPopSession::ScanPipelined(CPopConnection& connection, const CServerListing
         ScanRecord(connection, scan[static_cast<std::size_t>(nRead)], sizes.ValueOf(nRead + 1),
                    nRead + 1 < nSent);
     }
+    return FinishedRecords(connection, nRead);
 }
 
 // TOP n 0 for the records from nFirst up to, not including, nEnd.

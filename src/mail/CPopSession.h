@@ -136,10 +136,13 @@ private:
                                       std::int32_t nCount);
     static void NumberRecords(const CSessionSettings& settings, const CServerListing& uids,
                               HeaderList& scan);
-    static void ScanOneAtATime(CPopConnection& connection, const CServerListing& sizes,
-                               HeaderList& scan);
-    static void ScanPipelined(CPopConnection& connection, const CServerListing& sizes,
-                              HeaderList& scan);
+    // Each returns how many records, from the first, were read to the end.
+    static std::int32_t ScanOneAtATime(CPopConnection& connection, const CServerListing& sizes,
+                                       HeaderList& scan);
+    static std::int32_t ScanPipelined(CPopConnection& connection, const CServerListing& sizes,
+                                      HeaderList& scan);
+    static std::int32_t FinishedRecords(const CPopConnection& connection, std::int32_t nReached);
+    static void ReportPassCutShort(CPopConnection& connection);
     static void SendTopCommands(CPopConnection& connection, std::int32_t nFirst,
                                 std::int32_t nEnd);
     static void ScanRecord(CPopConnection& connection, CMsgHeader& record,

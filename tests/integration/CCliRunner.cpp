@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -38,6 +39,10 @@ constexpr const char* kProfileName = "profile.ini";
 // Read from the environment by the program; the child gets its own values.
 constexpr const char* kProfileVariable = "PELWICK_PROFILE";
 constexpr const char* kBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+// Postfix delivers in well under a second; this waits up to about 5 s plus
+// the time of the checks themselves.
+constexpr int kDeliveryPolls = 50;
+constexpr auto kDeliveryPollInterval = std::chrono::milliseconds(100);
 
 bool HasName(const char* pszVar, const char* pszName) {
     const std::size_t nLength = std::strlen(pszName);
@@ -159,6 +164,33 @@ CCliRunner::CResult CCliRunner::Run(const std::vector<std::string>& vecArgs,
     result.nExitCode = ExitCodeOf(nPid, !bFinished);
     if (!bFinished) result.strErr += "\n[killed: no exit within the time limit]";
     return result;
+}
+
+CCliRunner::CResult CCliRunner::ConfigureMailbox(int nNumber, const CMailboxSetup& setup) const {
+    return Run({"config", std::to_string(nNumber), "MailboxName=" + setup.strName, "Username=" + setup.strUser,
+                "Host=127.0.0.1", "PopHostPort=" + std::to_string(setup.nPopPort), "SMTPHostName=127.0.0.1",
+                "SMTPHostPort=" + std::to_string(setup.nSmtpPort), "ThisHost=localhost",
+                "ReturnEmail=" + setup.strUser + "@example.test", "--password-stdin"},
+               setup.strPassword + "\n");
+}
+
+CCliRunner::CResult CCliRunner::AwaitCheck(int nNumber, const std::string& strLine) const {
+    CResult result;
+    for (int i = 0; i < kDeliveryPolls; ++i) {
+        result = Run({"check", std::to_string(nNumber)});
+        if (result.strOut == strLine) break;
+        std::this_thread::sleep_for(kDeliveryPollInterval);
+    }
+    return result;
+}
+
+std::string WaitingLine(const std::string& strName, int nCount) {
+    return strName + ": " + std::to_string(nCount) + " messages waiting\n";
+}
+
+std::string Describe(const CCliRunner::CResult& result) {
+    return "exit " + std::to_string(result.nExitCode) + "\nstdout:\n" + result.strOut + "\nstderr:\n" +
+           result.strErr;
 }
 
 }  // namespace pelwick::test

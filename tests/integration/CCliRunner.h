@@ -25,7 +25,21 @@ public:
     CCliRunner(const CCliRunner&) = delete;
     CCliRunner& operator=(const CCliRunner&) = delete;
 
+    // A mailbox of a user of the test servers, both protocols in the clear.
+    struct CMailboxSetup {
+        std::string strName;
+        std::string strUser;
+        std::string strPassword;
+        int nPopPort = 0;
+        int nSmtpPort = 0;
+    };
+
     CResult Run(const std::vector<std::string>& vecArgs, const std::string& strInput = "") const;
+    // Mailbox nNumber set up through "config", the password on standard input.
+    CResult ConfigureMailbox(int nNumber, const CMailboxSetup& setup) const;
+    // Checks mailbox nNumber until it prints strLine or the polls run out
+    // (mail takes a moment to arrive); the last check.
+    CResult AwaitCheck(int nNumber, const std::string& strLine) const;
     // The profile as it is on disk now; empty when there is none yet.
     std::string ProfileText() const;
 
@@ -34,5 +48,10 @@ private:
 
     std::string m_strDir;
 };
+
+// What "check" prints for a mailbox that answered.
+std::string WaitingLine(const std::string& strName, int nCount);
+// A run's exit code and output, for a failure message.
+std::string Describe(const CCliRunner::CResult& result);
 
 }  // namespace pelwick::test

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "integration/CCliRunner.h"
@@ -16,20 +14,6 @@
 namespace pelwick::test {
 namespace {
 
-// Postfix delivers in well under a second; this waits up to about 5 s plus
-// the time of the checks themselves.
-constexpr int kDeliveryPolls = 50;
-constexpr auto kDeliveryPollInterval = std::chrono::milliseconds(100);
-
-std::string Waiting(const std::string& strName, int nCount) {
-    return strName + ": " + std::to_string(nCount) + " messages waiting\n";
-}
-
-std::string Describe(const CCliRunner::CResult& result) {
-    return "exit " + std::to_string(result.nExitCode) + "\nstdout:\n" + result.strOut + "\nstderr:\n" +
-           result.strErr;
-}
-
 class CliLoopIntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,31 +22,15 @@ protected:
         PELWICK_REQUIRE_SMTP();
     }
 
-    // Mailbox nNumber, named strName, for the user's Maildir on the test servers.
     void ConfigureMailbox(int nNumber, const std::string& strName, const std::string& strUser,
                           const std::string& strPassword, int nPopPort) {
-        const auto result = m_cli.Run(
-            {"config", std::to_string(nNumber), "MailboxName=" + strName, "Username=" + strUser,
-             "Host=127.0.0.1", "PopHostPort=" + std::to_string(nPopPort), "SMTPHostName=127.0.0.1",
-             "SMTPHostPort=" + std::to_string(m_servers.SmtpPort()), "ThisHost=localhost",
-             "ReturnEmail=" + strUser + "@example.test", "--password-stdin"},
-            strPassword + "\n");
+        const auto result =
+            m_cli.ConfigureMailbox(nNumber, {strName, strUser, strPassword, nPopPort, m_servers.SmtpPort()});
         ASSERT_EQ(0, result.nExitCode) << Describe(result);
     }
 
     void ConfigureUser(int nNumber, const std::string& strName, const std::string& strUser) {
         ConfigureMailbox(nNumber, strName, strUser, m_servers.Password(strUser), m_servers.Pop3Port());
-    }
-
-    // Checks until the line shows or the polls run out; the last check.
-    CCliRunner::CResult AwaitCheck(int nNumber, const std::string& strLine) {
-        CCliRunner::CResult result;
-        for (int i = 0; i < kDeliveryPolls; ++i) {
-            result = m_cli.Run({"check", std::to_string(nNumber)});
-            if (result.strOut == strLine) break;
-            std::this_thread::sleep_for(kDeliveryPollInterval);
-        }
-        return result;
     }
 
     const CTestServers m_servers = CTestServers::FromEnvironment();
@@ -79,7 +47,7 @@ TEST_F(CliLoopIntegrationTest, SendCheckListShowAndDeleteOneMessage) {
 
     auto result = m_cli.Run({"check"});
     EXPECT_EQ(0, result.nExitCode) << Describe(result);
-    EXPECT_EQ(Waiting("Bob", 0), result.strOut);
+    EXPECT_EQ(WaitingLine("Bob", 0), result.strOut);
 
     // Lines of a lone dot or a leading dot must survive both protocols.
     const std::string strBody = "Hello from the loop\n.\n.leading dot\nlast line\n";
@@ -87,8 +55,8 @@ TEST_F(CliLoopIntegrationTest, SendCheckListShowAndDeleteOneMessage) {
     ASSERT_EQ(0, result.nExitCode) << Describe(result);
     EXPECT_EQ("Message sent\n", result.strOut);
 
-    result = AwaitCheck(1, Waiting("Bob", 1));
-    ASSERT_EQ(Waiting("Bob", 1), result.strOut) << Describe(result);
+    result = m_cli.AwaitCheck(1, WaitingLine("Bob", 1));
+    ASSERT_EQ(WaitingLine("Bob", 1), result.strOut) << Describe(result);
     EXPECT_EQ(0, result.nExitCode);
 
     result = m_cli.Run({"list", "1"});
@@ -111,7 +79,7 @@ TEST_F(CliLoopIntegrationTest, SendCheckListShowAndDeleteOneMessage) {
 
     result = m_cli.Run({"check"});
     EXPECT_EQ(0, result.nExitCode) << Describe(result);
-    EXPECT_EQ(Waiting("Bob", 0), result.strOut);
+    EXPECT_EQ(WaitingLine("Bob", 0), result.strOut);
 }
 
 TEST_F(CliLoopIntegrationTest, CheckReportsAMailboxThatCannotConnect) {
@@ -123,7 +91,7 @@ TEST_F(CliLoopIntegrationTest, CheckReportsAMailboxThatCannotConnect) {
 
     const auto result = m_cli.Run({"check"});
     EXPECT_EQ(1, result.nExitCode) << Describe(result);
-    EXPECT_EQ(Waiting("Bob", 0) + "Socket Connect Failed\n", result.strOut);
+    EXPECT_EQ(WaitingLine("Bob", 0) + "Socket Connect Failed\n", result.strOut);
 }
 
 TEST_F(CliLoopIntegrationTest, RefusedPasswordIsShownWithoutThePassword) {
@@ -150,8 +118,8 @@ TEST_F(CliLoopIntegrationTest, CopyIsDeliveredToTheCcRecipient) {
     const std::vector<std::pair<int, std::string>> vecMailboxes{{1, "Bob"}, {2, "Carol"}};
     for (const auto& [nNumber, strName] : vecMailboxes) {
         SCOPED_TRACE(strName);
-        const auto checked = AwaitCheck(nNumber, Waiting(strName, 1));
-        EXPECT_EQ(Waiting(strName, 1), checked.strOut) << Describe(checked);
+        const auto checked = m_cli.AwaitCheck(nNumber, WaitingLine(strName, 1));
+        EXPECT_EQ(WaitingLine(strName, 1), checked.strOut) << Describe(checked);
         const auto shown = m_cli.Run({"show", std::to_string(nNumber), "1"});
         EXPECT_NE(std::string::npos, shown.strOut.find("\nSubject: Copy test\n")) << Describe(shown);
         EXPECT_NE(std::string::npos, shown.strOut.find("\nCc: carol@example.test\n")) << Describe(shown);

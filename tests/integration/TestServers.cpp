@@ -161,6 +161,17 @@ CTestServers CTestServers::FromEnvironment() {
     return servers;
 }
 
+CTestServers CTestServers::Private(const std::string& strMailDir, int nPop3Port, int nPop3sPort, int nSmtpPort,
+                                   int nSubmissionPort) {
+    CTestServers servers = FromEnvironment();
+    servers.m_strMailDir = strMailDir;
+    servers.m_nPop3Port = nPop3Port;
+    servers.m_nPop3sPort = nPop3sPort;
+    servers.m_nSmtpPort = nSmtpPort;
+    servers.m_nSubmissionPort = nSubmissionPort;
+    return servers;
+}
+
 std::string CTestServers::CaCertFile() const {
     return m_strMailDir + "/ssl/cert.pem";
 }
@@ -199,10 +210,30 @@ std::string CTestServers::MaildirOf(const std::string& strUser) const {
     return m_strMailDir + "/mail/" + strUser + "/Maildir";
 }
 
+std::string CTestServers::RunServersScript(const std::vector<std::string>& vecArgs) const {
+    std::vector<std::string> vecCommand{"/bin/bash", PELWICK_SOURCE_DIR "/scripts/test-servers"};
+    vecCommand.insert(vecCommand.end(), vecArgs.begin(), vecArgs.end());
+    return RunScript(vecCommand);
+}
+
+std::string CTestServers::Start() const {
+    if (!m_strStartError.empty())
+        return m_strStartError;
+    return RunServersScript({"start"});
+}
+
+std::string CTestServers::Stop() const {
+    return RunServersScript({"stop"});
+}
+
+std::string CTestServers::Purge() const {
+    return RunServersScript({"stop", "--purge"});
+}
+
 std::string CTestServers::ClearMaildir(const std::string& strUser) const {
     if (!IsUserName(strUser))
         return "bad user name";
-    return RunScript({"/bin/bash", PELWICK_SOURCE_DIR "/scripts/test-servers", "clear", strUser});
+    return RunServersScript({"clear", strUser});
 }
 
 std::string CTestServers::FillMaildir(const std::string& strUser, int nCount, int nSeed) const {
@@ -244,14 +275,26 @@ std::string CTestServers::RunScript(const std::vector<std::string>& vecArgs) con
     for (const std::string& strArg : vecArgs)
         argv.push_back(const_cast<char*>(strArg.c_str()));
     argv.push_back(nullptr);
-    // The scripts must look at the same state folder as this helper.
-    const std::string strMailDirVar = "PELWICK_MAIL_DIR=" + m_strMailDir;
+    // The scripts must look at the same servers as this helper.
+    const std::vector<std::string> vecOwnVars{
+        "PELWICK_MAIL_DIR=" + m_strMailDir,
+        "PELWICK_POP3_PORT=" + std::to_string(m_nPop3Port),
+        "PELWICK_POP3S_PORT=" + std::to_string(m_nPop3sPort),
+        "PELWICK_SMTP_PORT=" + std::to_string(m_nSmtpPort),
+        "PELWICK_SUBMISSION_PORT=" + std::to_string(m_nSubmissionPort)};
+    const auto isOwnVar = [&vecOwnVars](const char* pszVar) {
+        for (const std::string& strVar : vecOwnVars) {
+            if (std::strncmp(pszVar, strVar.c_str(), strVar.find('=') + 1) == 0) return true;
+        }
+        return false;
+    };
     std::vector<char*> envp;
     for (char** ppVar = environ; *ppVar != nullptr; ++ppVar) {
-        if (std::strncmp(*ppVar, "PELWICK_MAIL_DIR=", std::strlen("PELWICK_MAIL_DIR=")) != 0)
+        if (!isOwnVar(*ppVar))
             envp.push_back(*ppVar);
     }
-    envp.push_back(const_cast<char*>(strMailDirVar.c_str()));
+    for (const std::string& strVar : vecOwnVars)
+        envp.push_back(const_cast<char*>(strVar.c_str()));
     envp.push_back(nullptr);
     pid_t nPid = 0;
     const int nError = ::posix_spawn(&nPid, argv[0], nullptr, nullptr, argv.data(), envp.data());
@@ -260,7 +303,7 @@ std::string CTestServers::RunScript(const std::vector<std::string>& vecArgs) con
     const int nExit = WaitBounded(nPid);
     if (nExit == 0)
         return {};
-    return vecArgs[1] + " failed (exit " + std::to_string(nExit) + ")";
+    return vecArgs[1] + (vecArgs.size() > 2 ? " " + vecArgs[2] : std::string()) + " failed (exit " + std::to_string(nExit) + ")";
 }
 
 }  // namespace pelwick::test

@@ -15,6 +15,10 @@ public:
     // Reads PELWICK_TEST_* (set by scripts/test); the defaults match
     // scripts/test-servers, so a plain ctest against started servers works.
     static CTestServers FromEnvironment();
+    // A set of servers of its own, for tests that stop them: state under
+    // strMailDir (below /tmp), the same users, the given ports.
+    static CTestServers Private(const std::string& strMailDir, int nPop3Port, int nPop3sPort, int nSmtpPort,
+                                int nSubmissionPort);
 
     static constexpr const char* kHost = "127.0.0.1";
     static constexpr const char* kNotRunning =
@@ -34,6 +38,13 @@ public:
     std::string Pop3Unavailable() const;
     std::string SmtpUnavailable() const;
 
+    // Start (or reload) and stop both servers; each returns an empty string
+    // or the failure. A stop cuts every open connection.
+    std::string Start() const;
+    std::string Stop() const;
+    // Stops both and deletes the state folder.
+    std::string Purge() const;
+
     // Mailbox set-up; each returns an empty string or the failure.
     std::string ClearMaildir(const std::string& strUser) const;
     std::string DropMessage(const std::string& strUser, const std::string& strText) const;
@@ -43,6 +54,7 @@ private:
     std::string Unavailable(int nPort) const;
     std::string MaildirOf(const std::string& strUser) const;
     std::string RunScript(const std::vector<std::string>& vecArgs) const;
+    std::string RunServersScript(const std::vector<std::string>& vecArgs) const;
 
     int m_nPop3Port = 0;
     int m_nPop3sPort = 0;

@@ -163,31 +163,21 @@ TEST_F(PopPipelinedScanTest, ErrorReplyMidWindowSkipsOnlyThatMessage) {
     EXPECT_EQ(m_agent.ErrorText(), "");  // cleared at the end of the pass
 }
 
-struct CBreakCase {
-    const char* pszName;
-    void (*pBreak)(CScriptedServer& server);
-};
-
-const CBreakCase kBreaks[] = {
-    {"receive fails", [](CScriptedServer& server) { server.FailReceive(); }},
-    {"server closes", [](CScriptedServer& server) { server.Close(); }},
-};
-
 TEST_F(PopPipelinedScanTest, BrokenConnectionMidWindowStopsThePassAndTheNextCheckScansAgain) {
     for (const CBreakCase& broken : kBreaks) {
         SCOPED_TRACE(broken.pszName);
         Configure();
         MailboxOf(4);
         m_server.Expect(Tops(1, 4)).Send(NumberedReply(1) + "+OK 200 octets\r\nFrom: sen");
-        broken.pBreak(m_server);
+        broken.breakOff(m_server);
         // No QUIT on the dead connection.
         Check();
+        // Only the whole record is listed, under the error and the server's count.
         auto visible = Visible();
-        ASSERT_EQ(visible.size(), 4u);
+        ASSERT_EQ(visible.size(), 1u);
         EXPECT_EQ(visible[0].m_strFrom, "sender1@a.test");
-        // Records the pass did not reach are empty but name their messages.
-        EXPECT_EQ(visible[3].m_nIndex, 3);
-        EXPECT_EQ(visible[3].m_strFrom, "");
+        EXPECT_EQ(m_session.GetMessageCount(), 4);
+        EXPECT_EQ(m_agent.ErrorText(), broken.pszError);
 
         // The count is unchanged, yet the cut pass is done again.
         MailboxOf(4);

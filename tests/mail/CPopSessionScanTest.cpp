@@ -161,26 +161,40 @@ TEST_F(PopScanTest, EmptyMailboxSendsNoTopAndEmptiesTheList) {
     EXPECT_EQ(m_agent.Count("ClearError"), 2);
 }
 
+// A list cut short shows only its whole records and keeps the error up; the
+// count stays the server's, and the next check scans again.
 TEST_F(PopScanTest, ConnectionLostMidScanStopsThePassAndTheNextCheckScansAgain) {
-    Login().Expect("STAT\r\n").Send("+OK 3 3000\r\n");
-    NoPipelining();
-    NoListings();
-    Top(1, TopReply("+OK 10", "From: one"));
-    m_server.Expect("TOP 2 0\r\n").Send("+OK 20\r\nFrom: tw").FailReceive();
-    // No TOP 3 and no QUIT on the dead connection.
-    Check();
-    EXPECT_EQ(Visible().size(), 3u);
+    for (const CBreakCase& c : kBreaks) {
+        SCOPED_TRACE(c.pszName);
+        m_session.RequestRescan();
+        m_agent.Clear();
+        Login().Expect("STAT\r\n").Send("+OK 3 3000\r\n");
+        NoPipelining();
+        NoListings();
+        Top(1, TopReply("+OK 10", "From: one"));
+        m_server.Expect("TOP 2 0\r\n").Send("+OK 20\r\nFrom: tw");
+        c.breakOff(m_server);
+        // No TOP 3 and no QUIT on the dead connection.
+        Check();
+        ASSERT_EQ(Visible().size(), 1u);
+        EXPECT_EQ(Visible()[0].m_strFrom, "one");
+        EXPECT_EQ(m_session.GetMessageCount(), 3);
+        EXPECT_EQ(m_agent.ErrorText(), c.pszError);
+        EXPECT_EQ(m_agent.Count("ClearError"), 0);
 
-    m_session.m_bCheckingEnabled = 1;
-    Login().Expect("STAT\r\n").Send("+OK 3 3000\r\n");
-    NoPipelining();
-    NoListings();
-    Top(1, TopReply("+OK 10", "From: one"));
-    Top(2, TopReply("+OK 20", "From: two"));
-    Top(3, TopReply("+OK 30", "From: three"));
-    m_server.Expect("QUIT\r\n");
-    Check();
-    EXPECT_EQ(Visible()[1].m_strFrom, "two");
+        Login().Expect("STAT\r\n").Send("+OK 3 3000\r\n");
+        NoPipelining();
+        NoListings();
+        Top(1, TopReply("+OK 10", "From: one"));
+        Top(2, TopReply("+OK 20", "From: two"));
+        Top(3, TopReply("+OK 30", "From: three"));
+        m_server.Expect("QUIT\r\n");
+        Check();
+        ASSERT_EQ(Visible().size(), 3u);
+        EXPECT_EQ(Visible()[1].m_strFrom, "two");
+        EXPECT_EQ(m_agent.ErrorText(), "");
+        EXPECT_THAT(m_server.Failures(), IsEmpty());
+    }
 }
 
 TEST_F(PopScanTest, RescanRequestScansAnUnchangedCountOnceAndIsCleared) {

@@ -15,6 +15,21 @@
 namespace pelwick::test {
 
 // A session of user alice on pop.test:110, talking to a scripted server.
+// The two ways a connection breaks off in the middle of a reply, with what
+// the mailbox shows for each.
+struct CBreakCase {
+    const char* pszName;
+    void (*breakOff)(CScriptedServer& server);
+    const char* pszError;
+};
+
+inline const CBreakCase kBreaks[] = {
+    {"receive fails", [](CScriptedServer& server) { server.FailReceive(); },
+     "Error during read from host - Receive -1"},
+    {"server closes", [](CScriptedServer& server) { server.Close(); },
+     "Connection closed while listing mail - the next check retries"},
+};
+
 class PopSessionFixture : public ::testing::Test {
 protected:
     void Configure(const std::string& strFilterTo = "", const std::string& strFilterFrom = "",
