@@ -23,6 +23,8 @@ public:
     int GetLastError() const override { return 0; }
     bool StartTls(const CTlsOptions&) override { return false; }
     std::string GetTlsError() const override { return {}; }
+    // A benchmark is never closed early.
+    void Abort() override {}
 
 private:
     std::string_view m_strStream;

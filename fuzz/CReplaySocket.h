@@ -28,6 +28,8 @@ public:
     // handshake does.
     bool StartTls(const CTlsOptions&) override;
     std::string GetTlsError() const override;
+    // Replays run on one thread and are never closed early.
+    void Abort() override {}
 
 private:
     std::shared_ptr<CReceiveScript> m_pScript;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "mail/CAbortableSocketFactory.h"
 #include "mail/CHostLockMap.h"
 #include "mail/CMailSession.h"
 #include "mail/CMessageClock.h"
@@ -86,6 +87,10 @@ public:
     long QueryCount(CPopConnection& connection) override;
 
     void RequestRescan() { m_bRescan = 1; }
+    // From any thread: every network wait of the session, running or still
+    // to come, fails at once, until AllowNetwork. For a mailbox given up.
+    void AbortNetwork() { m_socketFactory.AbortAll(); }
+    void AllowNetwork() { m_socketFactory.Allow(); }
     // Tests and benchmarks: false keeps the scan to one TOP at a time, and
     // without CAPA, even on a server that pipelines.
     void SetPipelining(bool bAllowed) { m_bPipeliningAllowed = bAllowed; }
@@ -160,7 +165,8 @@ private:
     std::chrono::milliseconds LockWait(const CSessionSettings& settings) const;
     void ReapFinishedWorkers();
 
-    ISocketFactory& m_socketFactory;
+    // Makes sockets for const operations too; its set of live ones is its own.
+    mutable CAbortableSocketFactory m_socketFactory;
     CHostLockMap& m_hostLocks;
     IPause& m_pause;
 

@@ -72,6 +72,10 @@ public:
     // The last TLS failure as a text for the user ("TLS Error - ..."),
     // empty when there has been none since StartTls.
     virtual std::string GetTlsError() const = 0;
+    // The one call another thread may make, at any time while the socket
+    // exists: the wait in progress and every later call fail at once with
+    // kSockECONNABORTED. For a program that is closing.
+    virtual void Abort() = 0;
 };
 
 class ISocketFactory {

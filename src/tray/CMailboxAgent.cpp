@@ -40,6 +40,7 @@ CMailboxAgent::~CMailboxAgent() {
 
 void CMailboxAgent::StartMailbox(int nMailbox, bool bShowSettings, bool bIconPresent) {
     m_bIconAdded = 1;
+    m_session.AllowNetwork();
     if (!ChooseSection(nMailbox)) {
         RemoveTrayIcon();
         return;
@@ -161,8 +162,10 @@ void CMailboxAgent::RearmPollTimer() {
 // ---- stopping ---------------------------------------------------------------
 
 void CMailboxAgent::StopWatching() {
-    // A login that is being retried gives up, and no check re-arms the timer.
+    // A login that is being retried gives up, no check re-arms the timer,
+    // and no check waits on its server any more.
     m_session.m_bCheckingEnabled = 0;
+    m_session.AbortNetwork();
     m_bPollingSuspended = 1;
     m_bStarted = false;
     m_pPollTimer->Stop();

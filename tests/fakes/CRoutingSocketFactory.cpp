@@ -1,5 +1,7 @@
 #include "fakes/CRoutingSocketFactory.h"
 
+#include <atomic>
+
 namespace pelwick::test {
 
 namespace {
@@ -10,6 +12,10 @@ public:
 
     bool Create() override { return true; }
     bool Connect(const std::string& strHost, unsigned nPort) override {
+        if (m_bAborted) {
+            m_nLastError = kSockECONNABORTED;
+            return false;
+        }
         const auto it = m_servers.find(strHost);
         if (it == m_servers.end()) {
             m_nLastError = kSockHOST_NOT_FOUND;
@@ -19,10 +25,10 @@ public:
         return m_pSocket->Create() && m_pSocket->Connect(strHost, nPort);
     }
     int Send(const char* pData, int nLength) override {
-        return m_pSocket ? m_pSocket->Send(pData, nLength) : -1;
+        return m_pSocket && !m_bAborted ? m_pSocket->Send(pData, nLength) : -1;
     }
     int Receive(char* pBuffer, int nLength) override {
-        return m_pSocket ? m_pSocket->Receive(pBuffer, nLength) : -1;
+        return m_pSocket && !m_bAborted ? m_pSocket->Receive(pBuffer, nLength) : -1;
     }
     void Close() override {
         if (m_pSocket) m_pSocket->Close();
@@ -39,11 +45,14 @@ public:
     std::string GetTlsError() const override {
         return m_pSocket ? m_pSocket->GetTlsError() : std::string();
     }
+    // Another thread may call it: the socket made at Connect is not touched.
+    void Abort() override { m_bAborted = true; }
 
 private:
     std::map<std::string, CScriptedServer>& m_servers;
     std::unique_ptr<CScriptedSocket> m_pSocket;
     int m_nLastError = 0;
+    std::atomic<bool> m_bAborted{false};
 };
 
 }  // namespace

@@ -240,25 +240,35 @@ int CScriptedServer::Receives() const {
 
 bool CScriptedSocket::Create() { return m_server.OnCreate(m_nLastError); }
 
+bool CScriptedSocket::Usable() {
+    if (m_bAborted) {
+        m_nLastError = kSockECONNABORTED;
+        return false;
+    }
+    if (!m_bOpen) {
+        m_nLastError = kSockENOTCONN;
+        return false;
+    }
+    return true;
+}
+
 bool CScriptedSocket::Connect(const std::string& strHost, unsigned nPort) {
+    if (m_bAborted) {
+        m_nLastError = kSockECONNABORTED;
+        return false;
+    }
     m_bOpen = m_server.OnConnect(strHost, nPort, m_nLastError);
     return m_bOpen;
 }
 
 int CScriptedSocket::Send(const char* pData, int nLength) {
-    if (!m_bOpen) {
-        m_nLastError = kSockENOTCONN;
-        return -1;
-    }
+    if (!Usable()) return -1;
     return m_server.OnSend(pData, nLength, m_nLastError);
 }
 
 bool CScriptedSocket::StartTls(const CTlsOptions& options) {
     m_strTlsError.clear();
-    if (!m_bOpen) {
-        m_nLastError = kSockENOTCONN;
-        return false;
-    }
+    if (!Usable()) return false;
     m_bOpen = m_server.OnStartTls(options, m_nLastError, m_strTlsError);
     if (!m_bOpen && m_strTlsError.empty()) {
         m_strTlsError = "TLS Error - the script does not start TLS here";
@@ -267,10 +277,7 @@ bool CScriptedSocket::StartTls(const CTlsOptions& options) {
 }
 
 int CScriptedSocket::Receive(char* pBuffer, int nLength) {
-    if (!m_bOpen) {
-        m_nLastError = kSockENOTCONN;
-        return -1;
-    }
+    if (!Usable()) return -1;
     return m_server.OnReceive(pBuffer, nLength, m_nLastError);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -104,9 +105,15 @@ public:
     // socket, as a failed handshake does.
     bool StartTls(const CTlsOptions& options) override;
     std::string GetTlsError() const override { return m_strTlsError; }
+    // Every later call fails without playing the script.
+    void Abort() override { m_bAborted = true; }
 
 private:
+    // False, with the error set, when the socket may not be used.
+    bool Usable();
+
     CScriptedServer& m_server;
+    std::atomic<bool> m_bAborted{false};
     bool m_bOpen = false;
     int m_nLastError = 0;
     std::string m_strTlsError;

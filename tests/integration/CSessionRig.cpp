@@ -12,7 +12,10 @@ constexpr std::int32_t kLockWait = 1;
 }  // namespace
 
 CSessionRig::CSessionRig(std::chrono::milliseconds networkTimeout)
-    : m_sockets(networkTimeout), m_session(m_sockets, m_hostLocks, m_pause) {}
+    : CSessionRig(networkTimeout, m_ownHostLocks) {}
+
+CSessionRig::CSessionRig(std::chrono::milliseconds networkTimeout, CHostLockMap& sharedHostLocks)
+    : m_sockets(networkTimeout), m_session(m_sockets, sharedHostLocks, m_pause) {}
 
 void CSessionRig::Configure(const std::string& strUser, const std::string& strPassword, int nPort) {
     m_session.Configure(strUser, strPassword, CTestServers::kHost, static_cast<std::uint16_t>(nPort),

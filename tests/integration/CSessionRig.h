@@ -24,6 +24,9 @@ public:
     static constexpr std::chrono::milliseconds kShortTimeout{2000};
 
     explicit CSessionRig(std::chrono::milliseconds networkTimeout = kServerTimeout);
+    // A rig whose checks take turns with other rigs' on the same host, as
+    // the mailboxes of one program do.
+    CSessionRig(std::chrono::milliseconds networkTimeout, CHostLockMap& sharedHostLocks);
 
     // Points the session at 127.0.0.1:nPort as the user. Checking is off, as
     // in pelwick-cli: a refused password is reported at once, not retried.
@@ -36,7 +39,7 @@ public:
 
 private:
     CPosixSocketFactory m_sockets;
-    CHostLockMap m_hostLocks;
+    CHostLockMap m_ownHostLocks;
     CThreadPause m_pause;
     CRecordingAgent m_agent;
     CPopSession m_session;

@@ -1,10 +1,13 @@
 // The POP3 session on real sockets: against Dovecot for the paths that work,
 // and against ports of the test's own for a server that is down or hung.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "integration/CPlainPopClient.h"
@@ -193,6 +196,39 @@ TEST(PopSessionFailureTest, ServerThatNeverGreetsTimesOut) {
     EXPECT_TRUE(server.Accepted());
     EXPECT_EQ("Logon Error - first line from host was null", rig.Agent().ErrorText());
     EXPECT_EQ(1, rig.Agent().Count("SetErrorText(Error during read from host - Receive -1)"));
+}
+
+// A program that closes while its mailboxes wait on a server that never
+// answers: the check that has the host and the one queued behind it both end
+// at once, and the queued one never connects.
+TEST(PopSessionFailureTest, AbortEndsTheRunningCheckAndTheOneQueuedForTheHost) {
+    constexpr int kAcceptPolls = 200;
+    constexpr auto kAcceptPollInterval = std::chrono::milliseconds(25);
+    CSilentServer server;
+    ASSERT_NE(0, server.Port());
+    CHostLockMap hostLocks;
+    // A time-out that, were the abort to fail, would be waited out twice.
+    CSessionRig first(CSessionRig::kServerTimeout, hostLocks);
+    CSessionRig second(CSessionRig::kServerTimeout, hostLocks);
+    first.Configure(kUser, "secret", server.Port());
+    second.Configure(kUser, "secret", server.Port());
+    first.Session().StartCheck();
+    second.Session().StartCheck();
+    for (int i = 0; i < kAcceptPolls && !server.Accepted(); ++i)
+        std::this_thread::sleep_for(kAcceptPollInterval);
+    ASSERT_TRUE(server.Accepted());
+
+    first.Session().AbortNetwork();
+    second.Session().AbortNetwork();
+    first.Session().WaitForChecks();
+    second.Session().WaitForChecks();
+    // Either may have had the host first; the one that had it fails on
+    // whatever call the abort met.
+    using ::testing::AllOf;
+    using ::testing::Ne;
+    EXPECT_THAT((std::vector<std::string>{first.Agent().ErrorText(), second.Agent().ErrorText()}),
+                ::testing::UnorderedElementsAre(AllOf(Ne(""), Ne("Socket Connect Failed")),
+                                                "Socket Connect Failed"));
 }
 
 }  // namespace

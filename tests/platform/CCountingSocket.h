@@ -23,6 +23,7 @@ public:
     int GetLastError() const override { return m_pInner->GetLastError(); }
     bool StartTls(const CTlsOptions& options) override { return m_pInner->StartTls(options); }
     std::string GetTlsError() const override { return m_pInner->GetTlsError(); }
+    void Abort() override { m_pInner->Abort(); }
 
 private:
     std::unique_ptr<ISocket> m_pInner;

@@ -118,6 +118,39 @@ TEST(PosixSocket, ReceiveFromASilentServerTimesOut) {
     pSocket->Close();
 }
 
+// Another thread aborts while the socket waits on a silent server (most
+// likely during the wait, else just before it): the wait ends as aborted,
+// not timed out, and so does every call after it.
+TEST(PosixSocket, AbortEndsTheWaitInProgressAndEveryCallAfterIt) {
+    enum class Wait { Receive, TlsHandshake };
+    for (const Wait wait : {Wait::Receive, Wait::TlsHandshake}) {
+        SCOPED_TRACE(wait == Wait::Receive ? "receive" : "TLS handshake");
+        CLoopbackServer server;
+        server.Serve(StaySilent);
+        CPosixSocket socket(kPatientTimeout);
+        ASSERT_TRUE(socket.Create());
+        ASSERT_TRUE(socket.Connect("127.0.0.1", server.Port()));
+
+        std::thread aborter([&socket] {
+            std::this_thread::sleep_for(100ms);
+            socket.Abort();
+        });
+        char buffer[512];
+        const bool bFailed = wait == Wait::Receive ? socket.Receive(buffer, sizeof buffer) == -1
+                                                   : !socket.StartTls(CTlsOptions{"localhost"});
+        aborter.join();
+        EXPECT_TRUE(bFailed);
+        EXPECT_EQ(socket.GetLastError(), kSockECONNABORTED);
+
+        EXPECT_LE(socket.Send("QUIT\r\n", 6), 0);
+        EXPECT_EQ(socket.GetLastError(), kSockECONNABORTED);
+        socket.Close();
+        ASSERT_TRUE(socket.Create());
+        EXPECT_FALSE(socket.Connect("127.0.0.1", server.Port()));
+        EXPECT_EQ(socket.GetLastError(), kSockECONNABORTED);
+    }
+}
+
 void IgnoreSignal(int) {}
 
 TEST(PosixSocket, SignalsDuringAReceiveDoNotEndItEarly) {

@@ -10,18 +10,15 @@ using namespace std::chrono_literals;
 
 class AgentLifetimeTest : public AgentFixture {};
 
-TEST_F(AgentLifetimeTest, DestructionWaitsForTheCheckEndsItsRetriesAndDropsWhatItPosted) {
+// Going, the agent does not wait for its server: the check it holds fails
+// at once without a word on the wire, and nothing it posted reaches the tray.
+TEST_F(AgentLifetimeTest, DestructionAbortsTheRunningCheckAndDropsWhatItPosted) {
     SeedSoundTable();
-    // A refused password is retried while checking is enabled: a second
-    // connect would meet no script.
     m_platform.Server(1)
         .Accept(CFakePlatform::HostOf(1), CFakePlatform::kPort)
         .Send("+OK ready\r\n")
-        .Expect("USER user\r\n")
-        .Send("+OK\r\n")
-        .Expect("PASS pw\r\n")
-        .Send("-ERR bad password\r\n")
-        .Expect("QUIT\r\n");
+        .Expect("USER user\r\n");
+    const std::string strWholeScript = m_platform.Server(1).Remaining();
     m_platform.m_sockets.HoldBefore(CGatedSocketFactory::kConnect);
     Start();
     ASSERT_TRUE(m_platform.m_sockets.WaitUntilHeld());
@@ -30,7 +27,7 @@ TEST_F(AgentLifetimeTest, DestructionWaitsForTheCheckEndsItsRetriesAndDropsWhatI
     m_platform.m_tray.OnDelete([this] { m_platform.m_sockets.Release(); });
 
     m_pAgent.reset();
-    EXPECT_TRUE(m_platform.Server(1).Done()) << m_platform.Server(1).Remaining();
+    EXPECT_EQ(m_platform.Server(1).Remaining(), strWholeScript);
     EXPECT_EQ(TrayOperations().back(), "Delete 1");
 
     const std::size_t nOperations = TrayOperations().size();

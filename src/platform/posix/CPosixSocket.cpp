@@ -20,9 +20,9 @@ bool CPosixSocket::Create() {
     // one, and opening it now reports a shortage of descriptors here, where
     // the caller expects it, rather than as a failed connect.
     int nError = kSockNoError;
-    m_pSpare = CPosixStream::Open(AF_INET, m_timeout, nError);
+    m_pSpare = CPosixStream::Open(AF_INET, m_timeout, m_abort, nError);
     if (!m_pSpare && nError == kSockEAFNOSUPPORT) {
-        m_pSpare = CPosixStream::Open(AF_INET6, m_timeout, nError);
+        m_pSpare = CPosixStream::Open(AF_INET6, m_timeout, m_abort, nError);
     }
     if (!m_pSpare) return Fail(nError);
     m_bCreated = true;
@@ -30,6 +30,7 @@ bool CPosixSocket::Create() {
 }
 
 bool CPosixSocket::Connect(const std::string& strHost, unsigned nPort) {
+    if (m_abort.IsRaised()) return Fail(kSockECONNABORTED);
     if (!m_bCreated) return Fail(kSockENOTSOCK);
     if (m_pStream) return Fail(kSockEISCONN);
     if (nPort == 0 || nPort > kMaxPort) return Fail(kSockEADDRNOTAVAIL);
@@ -60,7 +61,7 @@ int CPosixSocket::ConnectFirstReachable(const addrinfo* pAddresses) {
 
 std::unique_ptr<CPosixStream> CPosixSocket::TakeStreamFor(int nFamily, int& nError) {
     if (m_pSpare && m_pSpare->Family() == nFamily) return std::move(m_pSpare);
-    return CPosixStream::Open(nFamily, m_timeout, nError);
+    return CPosixStream::Open(nFamily, m_timeout, m_abort, nError);
 }
 
 int CPosixSocket::Send(const char* pData, int nLength) {
@@ -120,7 +121,13 @@ int CPosixSocket::HandshakeOnStream(const CTlsOptions& options) {
 
 std::string CPosixSocket::GetTlsError() const { return m_strTlsError; }
 
+void CPosixSocket::Abort() { m_abort.Raise(); }
+
 IByteChannel* CPosixSocket::Channel(int& nError) {
+    if (m_abort.IsRaised()) {
+        nError = kSockECONNABORTED;
+        return nullptr;
+    }
     if (m_pTls) return m_pTls.get();
     if (m_pStream) return m_pStream.get();
     nError = m_bCreated ? kSockENOTCONN : kSockENOTSOCK;

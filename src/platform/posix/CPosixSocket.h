@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ISocket.h"
+#include "platform/posix/CAbortSignal.h"
 #include "platform/posix/CHostResolver.h"
 #include "platform/posix/CPosixStream.h"
 #include "platform/posix/CTlsChannel.h"
@@ -37,6 +38,7 @@ public:
     int GetLastError() const override;
     bool StartTls(const CTlsOptions& options) override;
     std::string GetTlsError() const override;
+    void Abort() override;
 
 private:
     // The layer Send and Receive go through: TLS once started, else the
@@ -53,6 +55,8 @@ private:
     // Keeps nError as the last error when the call failed.
     int Recorded(int nResult, int nError);
 
+    // First: the streams below wait on it until they go.
+    CAbortSignal m_abort;
     std::chrono::milliseconds m_timeout;
     CHostResolver m_resolver;
     bool m_bCreated = false;

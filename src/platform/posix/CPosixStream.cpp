@@ -29,7 +29,7 @@ int Outcome(ssize_t nResult, int& nError) {
 }  // namespace
 
 std::unique_ptr<CPosixStream> CPosixStream::Open(int nFamily, std::chrono::milliseconds timeout,
-                                                 int& nError) {
+                                                 const CAbortSignal& abort, int& nError) {
     const int nDescriptor = ::socket(nFamily, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (nDescriptor < 0) {
         nError = MapSocketError(errno);
@@ -39,11 +39,12 @@ std::unique_ptr<CPosixStream> CPosixStream::Open(int nFamily, std::chrono::milli
     // Only speed depends on it, so a refusal is not a failure.
     const int nOn = 1;
     ::setsockopt(nDescriptor, IPPROTO_TCP, TCP_NODELAY, &nOn, sizeof nOn);
-    return std::unique_ptr<CPosixStream>(new CPosixStream(nDescriptor, nFamily, timeout));
+    return std::unique_ptr<CPosixStream>(new CPosixStream(nDescriptor, nFamily, timeout, abort));
 }
 
-CPosixStream::CPosixStream(int nDescriptor, int nFamily, std::chrono::milliseconds timeout)
-    : m_nDescriptor(nDescriptor), m_nFamily(nFamily), m_timeout(timeout) {}
+CPosixStream::CPosixStream(int nDescriptor, int nFamily, std::chrono::milliseconds timeout,
+                           const CAbortSignal& abort)
+    : m_nDescriptor(nDescriptor), m_nFamily(nFamily), m_timeout(timeout), m_abort(abort) {}
 
 CPosixStream::~CPosixStream() { ::close(m_nDescriptor); }
 
@@ -65,12 +66,15 @@ int CPosixStream::ConnectResult() const {
 }
 
 int CPosixStream::WaitFor(short nEvents, const CDeadline& deadline) const {
-    pollfd entry{m_nDescriptor, nEvents, 0};
+    pollfd entries[2] = {{m_nDescriptor, nEvents, 0}, {m_abort.Descriptor(), POLLIN, 0}};
+    const nfds_t nEntries = m_abort.Descriptor() >= 0 ? 2 : 1;
     for (;;) {
-        const int nReady = ::poll(&entry, 1, deadline.RemainingMs());
+        if (m_abort.IsRaised()) return kSockECONNABORTED;
+        const int nReady = ::poll(entries, nEntries, deadline.RemainingMs());
         if (nReady == 0) return kSockETIMEDOUT;
+        if (nReady > 0 && entries[1].revents != 0) return kSockECONNABORTED;
         // Errors and hang-ups count as ready: the next call reports them.
-        if (nReady > 0) return (entry.revents & POLLNVAL) ? kSockENOTSOCK : kSockNoError;
+        if (nReady > 0) return (entries[0].revents & POLLNVAL) ? kSockENOTSOCK : kSockNoError;
         if (errno != EINTR) return MapSocketError(errno);
     }
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/posix/CAbortSignal.h"
 #include "platform/posix/CDeadline.h"
 #include "platform/posix/IByteChannel.h"
 
@@ -17,9 +18,10 @@ namespace pelwick {
 class CPosixStream final : public IByteChannel {
 public:
     // An unconnected stream socket of the family; none, with nError set,
-    // when the system cannot make one.
+    // when the system cannot make one. Its waits also end when the signal,
+    // which must outlive it, is raised.
     static std::unique_ptr<CPosixStream> Open(int nFamily, std::chrono::milliseconds timeout,
-                                              int& nError);
+                                              const CAbortSignal& abort, int& nError);
 
     ~CPosixStream() override;
     CPosixStream(const CPosixStream&) = delete;
@@ -31,7 +33,8 @@ public:
     // kSockNoError once connected, else the code; waits at most the time-out.
     int Connect(const sockaddr* pAddress, socklen_t nAddressLength);
 
-    // kSockNoError when one of the poll events is ready before the deadline.
+    // kSockNoError when one of the poll events is ready before the deadline;
+    // kSockECONNABORTED once the abort signal is raised.
     int WaitFor(short nEvents, const CDeadline& deadline) const;
     // One attempt that does not wait: bytes moved, or -1 with nError set
     // (kSockEWOULDBLOCK when the call would have had to wait).
@@ -43,13 +46,15 @@ public:
     int ShutdownSend() override;
 
 private:
-    CPosixStream(int nDescriptor, int nFamily, std::chrono::milliseconds timeout);
+    CPosixStream(int nDescriptor, int nFamily, std::chrono::milliseconds timeout,
+                 const CAbortSignal& abort);
     // The outcome of a connect that was in progress.
     int ConnectResult() const;
 
     int m_nDescriptor;
     int m_nFamily;
     std::chrono::milliseconds m_timeout;
+    const CAbortSignal& m_abort;
 };
 
 }  // namespace pelwick
