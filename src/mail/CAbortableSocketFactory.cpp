@@ -50,6 +50,11 @@ void CAbortableSocketFactory::Allow() {
     m_bAborting = false;
 }
 
+bool CAbortableSocketFactory::IsAborting() {
+    std::lock_guard guard(m_guard);
+    return m_bAborting;
+}
+
 void CAbortableSocketFactory::Forget(ISocket* pSocket) {
     std::lock_guard guard(m_guard);
     m_live.erase(pSocket);

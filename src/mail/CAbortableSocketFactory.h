@@ -20,6 +20,7 @@ public:
     void AbortAll();
     // Sockets made from now on work again.
     void Allow();
+    bool IsAborting();
 
 private:
     class CTrackedSocket;

@@ -581,7 +581,9 @@ int CPopSession::CheckThreadProc() {
         nExitCode = 0;
     }
     agent.EndBusy();
-    m_pause.Sleep(kHostPauseMs);
+    // A mailbox given up keeps no host waiting: the next check queued for
+    // it is being given up too.
+    if (!m_socketFactory.IsAborting()) m_pause.Sleep(kHostPauseMs);
     return nExitCode;
 }
 

@@ -197,6 +197,21 @@ TEST_F(PopScanTest, ConnectionLostMidScanStopsThePassAndTheNextCheckScansAgain) 
     }
 }
 
+TEST_F(PopScanTest, AbortedSessionChecksWithoutConnectingOrPausingUntilAllowedAgain) {
+    m_session.m_bCheckingEnabled = 0;
+    Login().Expect("STAT\r\n").Send("+OK 0 0\r\n").Expect("QUIT\r\n");
+    const std::string strWholeScript = m_server.Remaining();
+    m_session.AbortNetwork();
+    EXPECT_EQ(m_session.CheckThreadProc(), 4);
+    EXPECT_EQ(m_server.Remaining(), strWholeScript);
+    EXPECT_EQ(m_agent.ErrorText(), "Socket Connect Failed");
+    EXPECT_THAT(m_pause.Pauses(), IsEmpty());
+
+    m_session.AllowNetwork();
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(m_pause.Pauses(), (std::vector<int>{CPopSession::kHostPauseMs}));
+}
+
 TEST_F(PopScanTest, RescanRequestScansAnUnchangedCountOnceAndIsCleared) {
     Login().Expect("STAT\r\n").Send("+OK 0 0\r\n").Expect("QUIT\r\n");
     Check();
