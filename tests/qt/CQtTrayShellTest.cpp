@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <vector>
 
 #include "tray/qt/CQtTrayShell.h"
@@ -155,6 +156,24 @@ TEST(TrayPicturesTest, EveryPictureExistsInEverySizeTheTrayAsksFor) {
         }
     }
     EXPECT_TRUE(CTrayPictures::Icon(129).isNull());
+}
+
+TEST(TrayPicturesTest, PixmapsComeAsDrawnAndOtherSizesFromTheNextLargerPicture) {
+    for (int nPicture : CTrayPictures::kNumbers) {
+        SCOPED_TRACE(nPicture);
+        const QIcon icon = CTrayPictures::Icon(nPicture);
+        for (int nSize : CTrayPictures::kSizes) {
+            EXPECT_EQ(icon.pixmap(nSize, nSize).toImage().convertToFormat(QImage::Format_ARGB32),
+                      Picture(nPicture, nSize))
+                << nSize;
+        }
+        const QImage between = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPixmap larger(CTrayPictures::ResourcePath(nPicture, 32));
+        EXPECT_EQ(between, larger.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(icon.pixmap(64, 64).size(), QSize(64, 64));
+    }
 }
 
 TEST(TrayPicturesTest, PicturesDifferFromEachOtherAtTheSmallestSize) {

@@ -1,5 +1,7 @@
 #include "tray/qt/CTrayPictures.h"
 
+#include "tray/qt/CFixedIconEngine.h"
+
 #include <algorithm>
 #include <map>
 
@@ -25,14 +27,16 @@ QString CTrayPictures::ResourcePath(int nPicture, int nSize) {
 
 QIcon CTrayPictures::Icon(int nPicture) {
     if (!IsPicture(nPicture)) return {};
-    // One icon per picture for the program's life: a new one on every busy
-    // frame would put its scaled pixmaps into Qt's cache anew each time.
+    // One icon per picture for the program's life, drawn once from the
+    // resources and handed out without Qt's pixmap cache.
     // Never freed, so it outlives the application object. UI thread only.
     static auto* s_pIcons = new std::map<int, QIcon>();
     QIcon& icon = (*s_pIcons)[nPicture];
     if (icon.isNull()) {
         InitPelwickResources();
-        for (int nSize : kSizes) icon.addFile(ResourcePath(nPicture, nSize), QSize(nSize, nSize));
+        QList<QPixmap> pixmaps;
+        for (int nSize : kSizes) pixmaps.append(QPixmap(ResourcePath(nPicture, nSize)));
+        icon = QIcon(new CFixedIconEngine(std::move(pixmaps)));
     }
     return icon;
 }
