@@ -55,8 +55,8 @@ protected:
 
     void Configure(int nNumber, const std::string& strName, const std::string& strUser, int nPopPort,
                    int nSmtpPort) {
-        const auto result =
-            m_cli.ConfigureMailbox(nNumber, {strName, strUser, Servers().Password(strUser), nPopPort, nSmtpPort});
+        const CCliRunner::CMailboxSetup setup{strName, strUser, Servers().Password(strUser), nPopPort, nSmtpPort};
+        const auto result = m_cli.ConfigureMailbox(nNumber, setup);
         ASSERT_EQ(0, result.nExitCode) << Describe(result);
     }
 

@@ -303,7 +303,8 @@ std::string CTestServers::RunScript(const std::vector<std::string>& vecArgs) con
     const int nExit = WaitBounded(nPid);
     if (nExit == 0)
         return {};
-    return vecArgs[1] + (vecArgs.size() > 2 ? " " + vecArgs[2] : std::string()) + " failed (exit " + std::to_string(nExit) + ")";
+    const std::string strWhat = vecArgs[1] + (vecArgs.size() > 2 ? " " + vecArgs[2] : std::string());
+    return strWhat + " failed (exit " + std::to_string(nExit) + ")";
 }
 
 }  // namespace pelwick::test
