@@ -2,6 +2,7 @@
 
 #include "tray/qt/CFixedIconEngine.h"
 
+#include <QImage>
 #include <algorithm>
 #include <map>
 
@@ -35,7 +36,8 @@ QIcon CTrayPictures::Icon(int nPicture) {
     if (icon.isNull()) {
         InitPelwickResources();
         QList<QPixmap> pixmaps;
-        for (int nSize : kSizes) pixmaps.append(QPixmap(ResourcePath(nPicture, nSize)));
+        // Through QImage: a pixmap loaded by file name goes into the cache.
+        for (int nSize : kSizes) pixmaps.append(QPixmap::fromImage(QImage(ResourcePath(nPicture, nSize))));
         icon = QIcon(new CFixedIconEngine(std::move(pixmaps)));
     }
     return icon;
