@@ -1,33 +1,21 @@
 #include "mail/CAbortableSocketFactory.h"
 
+#include "platform/CForwardingSocket.h"
+
 namespace pelwick {
 
-// Passes every call on; leaves the factory's set before it goes, so that an
+// Leaves the factory's set before the socket it wraps goes, so that an
 // abort never reaches a destroyed socket.
-class CAbortableSocketFactory::CTrackedSocket final : public ISocket {
+class CAbortableSocketFactory::CTrackedSocket final : public CForwardingSocket {
 public:
     CTrackedSocket(CAbortableSocketFactory& factory, std::unique_ptr<ISocket> pInner)
-        : m_factory(factory), m_pInner(std::move(pInner)) {}
-    ~CTrackedSocket() override { m_factory.Forget(m_pInner.get()); }
+        : CForwardingSocket(std::move(pInner)), m_factory(factory) {}
+    ~CTrackedSocket() override { m_factory.Forget(&Inner()); }
     CTrackedSocket(const CTrackedSocket&) = delete;
     CTrackedSocket& operator=(const CTrackedSocket&) = delete;
 
-    bool Create() override { return m_pInner->Create(); }
-    bool Connect(const std::string& strHost, unsigned nPort) override {
-        return m_pInner->Connect(strHost, nPort);
-    }
-    int Send(const char* pData, int nLength) override { return m_pInner->Send(pData, nLength); }
-    int Receive(char* pBuffer, int nLength) override { return m_pInner->Receive(pBuffer, nLength); }
-    void Close() override { m_pInner->Close(); }
-    void ShutdownSend() override { m_pInner->ShutdownSend(); }
-    int GetLastError() const override { return m_pInner->GetLastError(); }
-    bool StartTls(const CTlsOptions& options) override { return m_pInner->StartTls(options); }
-    std::string GetTlsError() const override { return m_pInner->GetTlsError(); }
-    void Abort() override { m_pInner->Abort(); }
-
 private:
     CAbortableSocketFactory& m_factory;
-    std::unique_ptr<ISocket> m_pInner;
 };
 
 std::unique_ptr<ISocket> CAbortableSocketFactory::MakeSocket() {

@@ -1,33 +1,26 @@
 #include "fakes/CGatedSocketFactory.h"
 
+#include "platform/CForwardingSocket.h"
+
 namespace pelwick::test {
 
 namespace {
 
-class CGatedSocket : public ISocket {
+class CGatedSocket final : public CForwardingSocket {
 public:
     CGatedSocket(CGatedSocketFactory& gate, std::unique_ptr<ISocket> pInner)
-        : m_gate(gate), m_pInner(std::move(pInner)) {}
+        : CForwardingSocket(std::move(pInner)), m_gate(gate) {}
 
-    bool Create() override { return m_pInner->Create(); }
     bool Connect(const std::string& strHost, unsigned nPort) override {
-        return m_gate.Pass(CGatedSocketFactory::kConnect) && m_pInner->Connect(strHost, nPort);
+        return m_gate.Pass(CGatedSocketFactory::kConnect) && Inner().Connect(strHost, nPort);
     }
     int Send(const char* pData, int nLength) override {
         if (!m_gate.Pass(std::string(pData, static_cast<std::size_t>(nLength)))) return -1;
-        return m_pInner->Send(pData, nLength);
+        return Inner().Send(pData, nLength);
     }
-    int Receive(char* pBuffer, int nLength) override { return m_pInner->Receive(pBuffer, nLength); }
-    void Close() override { m_pInner->Close(); }
-    void ShutdownSend() override { m_pInner->ShutdownSend(); }
-    int GetLastError() const override { return m_pInner->GetLastError(); }
-    bool StartTls(const CTlsOptions& options) override { return m_pInner->StartTls(options); }
-    std::string GetTlsError() const override { return m_pInner->GetTlsError(); }
-    void Abort() override { m_pInner->Abort(); }
 
 private:
     CGatedSocketFactory& m_gate;
-    std::unique_ptr<ISocket> m_pInner;
 };
 
 }  // namespace
