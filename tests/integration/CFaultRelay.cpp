@@ -8,14 +8,13 @@
 
 #include <vector>
 
-#include "integration/LoopbackPort.h"
 #include "integration/TestServers.h"
 
 namespace pelwick::test {
 
 namespace {
 
-// How often the relay looks at the stop flag.
+// How often the relay looks at its sockets.
 constexpr int kSliceMs = 50;
 // The relay ends by itself after this: a fault test stops and starts the
 // servers, seconds each, and runs a few commands.
@@ -23,16 +22,6 @@ constexpr auto kLifetime = std::chrono::seconds(300);
 // A client command is short; a longer line is not the armed command.
 constexpr std::size_t kMaxCommandLength = 1024;
 constexpr std::size_t kChunkBytes = 64 * 1024;
-
-bool SendAll(int nFd, const char* pData, std::size_t nSize) {
-    std::size_t nSent = 0;
-    while (nSent < nSize) {
-        const ssize_t n = ::send(nFd, pData + nSent, nSize - nSent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        nSent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // A connected socket, or -1 (a stopped server refuses at once on loopback).
 int ConnectUpstream(int nPort) {
@@ -75,21 +64,11 @@ std::size_t LinesPrefix(const char* pData, std::size_t nSize, int& nLinesLeft) {
 
 }  // namespace
 
-CFaultRelay::CFaultRelay(int nUpstreamPort)
-    : m_nUpstreamPort(nUpstreamPort), m_tmEnd(std::chrono::steady_clock::now() + kLifetime) {
-    m_nPort = BindLoopbackPort(m_nListenFd);
-    if (m_nPort == 0 || ::listen(m_nListenFd, 4) != 0) {
-        m_nPort = 0;
-        return;
-    }
-    m_thread = std::thread([this] { Serve(); });
+CFaultRelay::CFaultRelay(int nUpstreamPort) : m_nUpstreamPort(nUpstreamPort), m_server(kLifetime, 4) {
+    m_server.Start([this] { Serve(); });
 }
 
-CFaultRelay::~CFaultRelay() {
-    m_bStop = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_nListenFd >= 0) ::close(m_nListenFd);
-}
+CFaultRelay::~CFaultRelay() { m_server.Stop(); }
 
 void CFaultRelay::ArmCut(const std::string& strCommandPattern, int nReplyLines,
                          std::function<void()> stopServer) {
@@ -107,18 +86,8 @@ void CFaultRelay::Disarm() {
     m_cut.reset();
 }
 
-bool CFaultRelay::AwaitInput(int nFd) const {
-    while (!m_bStop && std::chrono::steady_clock::now() < m_tmEnd) {
-        pollfd pfd{nFd, POLLIN, 0};
-        if (::poll(&pfd, 1, kSliceMs) > 0) return true;
-    }
-    return false;
-}
-
 void CFaultRelay::Serve() {
-    while (AwaitInput(m_nListenFd)) {
-        const int nClientFd = ::accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (nClientFd < 0) continue;
+    for (int nClientFd; (nClientFd = m_server.AcceptNext()) >= 0;) {
         RelayOne(nClientFd);
         ::close(nClientFd);
     }
@@ -134,7 +103,7 @@ void CFaultRelay::RelayOne(int nClientFd) {
     int nLinesLeft = cut ? cut->nReplyLines : 0;
     std::vector<char> buffer(kChunkBytes);
     pollfd fds[2] = {{nClientFd, POLLIN, 0}, {nServerFd, POLLIN, 0}};
-    while (!m_bStop && std::chrono::steady_clock::now() < m_tmEnd) {
+    while (m_server.Running()) {
         if (::poll(fds, 2, kSliceMs) <= 0) continue;
         if (fds[0].revents != 0) {
             const ssize_t n = ::recv(nClientFd, buffer.data(), buffer.size(), 0);

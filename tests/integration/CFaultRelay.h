@@ -8,13 +8,13 @@
 // it relays every byte both ways, one connection at a time.
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
+
+#include "integration/CServerThread.h"
 
 namespace pelwick::test {
 
@@ -27,7 +27,7 @@ public:
     CFaultRelay& operator=(const CFaultRelay&) = delete;
 
     // 0 when the relay could not be set up.
-    int Port() const { return m_nPort; }
+    int Port() const { return m_server.Port(); }
     // Takes effect from the next connection on. nReplyLines is at least 1.
     void ArmCut(const std::string& strCommandPattern, int nReplyLines, std::function<void()> stopServer);
     // True once the armed command was seen and the server stopped: a test
@@ -41,20 +41,15 @@ private:
         std::function<void()> stopServer;
     };
     void Serve();
-    bool AwaitInput(int nFd) const;
     void RelayOne(int nClientFd);
     std::optional<CCut> ArmedCut();
     void Disarm();
 
     const int m_nUpstreamPort;
-    std::chrono::steady_clock::time_point m_tmEnd;
-    int m_nListenFd = -1;
-    int m_nPort = 0;
     std::mutex m_guard;
     std::optional<CCut> m_cut;  // guarded
     std::atomic<bool> m_bCut{false};
-    std::atomic<bool> m_bStop{false};
-    std::thread m_thread;
+    CServerThread m_server;
 };
 
 }  // namespace pelwick::test

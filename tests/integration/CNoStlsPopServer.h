@@ -4,11 +4,10 @@
 // keeps what the client sent: a server that cannot upgrade, and proof of
 // what a client asking for STLS said to it.
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "integration/CServerThread.h"
 
 namespace pelwick::test {
 
@@ -21,26 +20,19 @@ public:
     CNoStlsPopServer& operator=(const CNoStlsPopServer&) = delete;
 
     // 0 when the server could not be set up.
-    int Port() const { return m_nPort; }
+    int Port() const { return m_server.Port(); }
     // Everything the client sent, once it has gone or the server stopped.
     std::string Received();
 
 private:
     void Serve();
     void Converse(int nFd);
-    // Waits for input in short slices until the stop flag or the end of the
-    // server's life; true when there is some.
-    bool AwaitInput(int nFd) const;
     // The reply to one line from the client.
     static std::string ReplyTo(const std::string& strLine);
 
-    std::chrono::steady_clock::time_point m_tmEnd;
-    int m_nListenFd = -1;
-    int m_nPort = 0;
-    std::atomic<bool> m_bStop{false};
     std::mutex m_guard;
-    std::string m_strReceived;
-    std::thread m_thread;
+    std::string m_strReceived;  // guarded
+    CServerThread m_server;
 };
 
 }  // namespace pelwick::test
