@@ -60,6 +60,23 @@ protected:
         ASSERT_EQ(0, result.nExitCode) << Describe(result);
     }
 
+    // Mailbox 1, of alice, whose POP3 goes through the relay.
+    void ConfigureAliceThrough(const CFaultRelay& pop) {
+        ASSERT_NE(0, pop.Port());
+        Configure(1, "Alice", "alice", pop.Port(), Servers().SmtpPort());
+    }
+
+    // Alice's mailbox filled with nMessages generated ones, through the
+    // relay; what "list" showed of it before any cut.
+    void GeneratedMailboxThrough(const CFaultRelay& pop, int nMessages, int nSeed, std::string& strListed) {
+        ASSERT_EQ("", Servers().ClearMaildir("alice"));
+        ASSERT_EQ("", Servers().FillMaildir("alice", nMessages, nSeed));
+        ASSERT_NO_FATAL_FAILURE(ConfigureAliceThrough(pop));
+        const auto listed = m_cli.Run({"list", "1"});
+        ASSERT_EQ(0, listed.nExitCode) << Describe(listed);
+        strListed = listed.strOut;
+    }
+
     // The stop the relay runs at its cut; its outcome is checked afterwards.
     std::function<void()> StopServers() {
         return [this] { m_strStopError = Servers().Stop(); };
@@ -79,13 +96,9 @@ protected:
 };
 
 TEST_F(ServerFaultIntegrationTest, HeaderScanCutShortListsNothingAndTheNextScanListsAll) {
-    ASSERT_EQ("", Servers().ClearMaildir("alice"));
-    ASSERT_EQ("", Servers().FillMaildir("alice", 40, 11));
     CFaultRelay pop(Servers().Pop3Port());
-    ASSERT_NE(0, pop.Port());
-    Configure(1, "Alice", "alice", pop.Port(), Servers().SmtpPort());
-    const auto whole = m_cli.Run({"list", "1"});
-    ASSERT_EQ(0, whole.nExitCode) << Describe(whole);
+    std::string strWhole;
+    ASSERT_NO_FATAL_FAILURE(GeneratedMailboxThrough(pop, 40, 11, strWhole));
     const std::string strProfile = m_cli.ProfileText();
 
     // A few lines into the first header.
@@ -99,7 +112,7 @@ TEST_F(ServerFaultIntegrationTest, HeaderScanCutShortListsNothingAndTheNextScanL
     ASSERT_EQ("", Servers().Start());
     const auto again = m_cli.Run({"list", "1"});
     EXPECT_EQ(0, again.nExitCode) << Describe(again);
-    EXPECT_EQ(whole.strOut, again.strOut);
+    EXPECT_EQ(strWhole, again.strOut);
 }
 
 std::vector<std::string> Rows(const std::string& strListed) {
@@ -121,8 +134,7 @@ TEST_F(ServerFaultIntegrationTest, RetrievalCutShortShowsNothingAndTheNextRetrie
     ASSERT_EQ("", Servers().ClearMaildir("alice"));
     ASSERT_EQ("", Servers().DropMessage("alice", LongMessage(kLines)));
     CFaultRelay pop(Servers().Pop3Port());
-    ASSERT_NE(0, pop.Port());
-    Configure(1, "Alice", "alice", pop.Port(), Servers().SmtpPort());
+    ASSERT_NO_FATAL_FAILURE(ConfigureAliceThrough(pop));
     const std::string strProfile = m_cli.ProfileText();
 
     // The retrieval asks TOP with the message's size; the scan asks TOP n 0.
@@ -143,13 +155,9 @@ TEST_F(ServerFaultIntegrationTest, RetrievalCutShortShowsNothingAndTheNextRetrie
 
 // The server deletes at QUIT: stopped after DELE, it has deleted nothing.
 TEST_F(ServerFaultIntegrationTest, DeletionCutBeforeQuitDeletesNothingAndTheNextDeletionWorks) {
-    ASSERT_EQ("", Servers().ClearMaildir("alice"));
-    ASSERT_EQ("", Servers().FillMaildir("alice", 3, 12));
     CFaultRelay pop(Servers().Pop3Port());
-    ASSERT_NE(0, pop.Port());
-    Configure(1, "Alice", "alice", pop.Port(), Servers().SmtpPort());
-    const auto whole = m_cli.Run({"list", "1"});
-    ASSERT_EQ(0, whole.nExitCode) << Describe(whole);
+    std::string strWhole;
+    ASSERT_NO_FATAL_FAILURE(GeneratedMailboxThrough(pop, 3, 12, strWhole));
     const std::string strProfile = m_cli.ProfileText();
 
     pop.ArmCut("^DELE 2$", 1, StopServers());
@@ -161,10 +169,10 @@ TEST_F(ServerFaultIntegrationTest, DeletionCutBeforeQuitDeletesNothingAndTheNext
 
     ASSERT_EQ("", Servers().Start());
     const auto kept = m_cli.Run({"list", "1"});
-    EXPECT_EQ(whole.strOut, kept.strOut) << Describe(kept);
+    EXPECT_EQ(strWhole, kept.strOut) << Describe(kept);
     const auto deleted = m_cli.Run({"delete", "1", "2"});
     EXPECT_EQ("Message Deleted\n", deleted.strOut) << Describe(deleted);
-    std::vector<std::string> vecRows = Rows(whole.strOut);
+    std::vector<std::string> vecRows = Rows(strWhole);
     ASSERT_EQ(3u, vecRows.size());
     vecRows.erase(vecRows.begin() + 1);
     EXPECT_EQ(vecRows, Rows(m_cli.Run({"list", "1"}).strOut));
