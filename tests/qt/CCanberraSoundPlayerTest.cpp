@@ -103,6 +103,21 @@ TEST_F(CanberraSoundPlayerTest, BeepsWithTheDesktopsOwnSoundsWhenThereIsOutput) 
     EXPECT_EQ(nFallbacks, 0) << "is sound-theme-freedesktop installed?";
 }
 
+// The ALSA driver reports a sound's end from its own thread and may report
+// it again from destroy, and its threads return through the driver after
+// destroy: a player destroyed as soon as its sounds end must survive both.
+// Under the sanitizer builds a second report or an unloaded driver fails.
+TEST_F(CanberraSoundPlayerTest, DestroyedAsSoonAsItsSoundsEnd) {
+    constexpr int kRounds = 10;
+    const QString strSound = m_home.filePath("tone.wav");
+    ASSERT_TRUE(WriteFile(strSound, ToneWav()));
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        CCanberraSoundPlayer player;
+        player.Beep(BeepKind::Information);
+        EXPECT_TRUE(player.PlayFile(strSound.toStdString())) << "round " << nRound;
+    }
+}
+
 TEST(CanberraSoundPlayerNoServerTest, WithoutSoundOutputPlayFailsAndBeepFallsBack) {
     QTemporaryDir folder;
     CScopedEnvironment env;

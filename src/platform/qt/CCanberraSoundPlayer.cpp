@@ -1,10 +1,12 @@
 #include "platform/qt/CCanberraSoundPlayer.h"
 
 #include <canberra.h>
+#include <dlfcn.h>
+#include <link.h>
 
-#include <condition_variable>
+#include <cstring>
 #include <iostream>
-#include <memory>
+#include <vector>
 
 namespace pelwick {
 
@@ -12,23 +14,6 @@ namespace {
 
 constexpr char kApplicationName[] = "pelwick";
 constexpr char kApplicationId[] = "org.orlent.pelwick";
-
-// The end of one playback, as canberra's thread reports it.
-struct PlayEnd {
-    std::mutex m_mutex;
-    std::condition_variable m_cvDone;
-    bool m_bDone = false;
-    int m_nError = CA_SUCCESS;
-};
-
-// The waiting side may have given up: the callback holds its own reference.
-void OnFinished(ca_context*, std::uint32_t, int nError, void* pUserData) {
-    std::unique_ptr<std::shared_ptr<PlayEnd>> pEnd(static_cast<std::shared_ptr<PlayEnd>*>(pUserData));
-    const std::lock_guard<std::mutex> guard((*pEnd)->m_mutex);
-    (*pEnd)->m_bDone = true;
-    (*pEnd)->m_nError = nError;
-    (*pEnd)->m_cvDone.notify_all();
-}
 
 // Sounds of the freedesktop sound theme.
 const char* BellEvent(BeepKind kind) {
@@ -38,6 +23,25 @@ const char* BellEvent(BeepKind kind) {
         case BeepKind::Default: break;
     }
     return "bell";
+}
+
+// Canberra plays through a driver module it loads on open and unloads on
+// destroy. The ALSA driver runs each sound on a thread that still returns
+// through the module's code after destroy has stopped waiting for it, so an
+// unloaded driver crashed that thread; a driver once loaded stays loaded.
+void KeepSoundDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* pInfo, size_t, void* pData) {
+            const char* pszSlash = std::strrchr(pInfo->dlpi_name, '/');
+            if (pszSlash != nullptr && std::strncmp(pszSlash + 1, "libcanberra-", 12) == 0)
+                static_cast<std::vector<std::string>*>(pData)->emplace_back(pInfo->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    // Outside the iteration: dlopen takes the loader's lock it holds.
+    for (const std::string& strDriver : drivers)
+        dlopen(strDriver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -57,25 +61,48 @@ bool CCanberraSoundPlayer::PlayFile(const std::string& strPath) {
     ca_proplist_sets(pProps, CA_PROP_MEDIA_FILENAME, strPath.c_str());
     // A user's file may change between plays: never serve it from a cache.
     ca_proplist_sets(pProps, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
-    auto pEnd = std::make_shared<PlayEnd>();
-    auto* pCallbackRef = new std::shared_ptr<PlayEnd>(pEnd);
     const std::uint32_t nId = NextId();
-    const int nStart = ca_context_play_full(pContext, nId, pProps, OnFinished, pCallbackRef);
+    {
+        const std::lock_guard<std::mutex> guard(m_endMutex);
+        m_playing.emplace(nId, kStillPlaying);
+    }
+    const int nStart = ca_context_play_full(pContext, nId, pProps, OnFinished, this);
     ca_proplist_destroy(pProps);
     if (nStart != CA_SUCCESS) {
-        delete pCallbackRef;  // canberra calls back only for a started sound
+        Forget(nId);
         Report("cannot play the sound file", nStart);
         return false;
     }
-    std::unique_lock<std::mutex> lock(pEnd->m_mutex);
-    if (!pEnd->m_cvDone.wait_for(lock, kLongestSound, [&] { return pEnd->m_bDone; })) {
-        lock.unlock();
+    std::unique_lock<std::mutex> lock(m_endMutex);
+    const bool bEnded = m_cvEnded.wait_for(lock, kLongestSound,
+                                           [&] { return m_playing.at(nId) != kStillPlaying; });
+    const int nError = m_playing.at(nId);
+    m_playing.erase(nId);
+    lock.unlock();
+    if (!bEnded) {
         ca_context_cancel(pContext, nId);
         Report("the sound plays too long; stopped", CA_ERROR_CANCELED);
         return false;
     }
-    if (pEnd->m_nError != CA_SUCCESS) Report("the sound file did not play", pEnd->m_nError);
-    return pEnd->m_nError == CA_SUCCESS;
+    if (nError != CA_SUCCESS) Report("the sound file did not play", nError);
+    return nError == CA_SUCCESS;
+}
+
+// Canberra's ALSA driver may report one sound's end twice (from its thread,
+// then again from destroy), and late after a cut-off: only the first report
+// of a sound still waited for counts.
+void CCanberraSoundPlayer::OnFinished(ca_context*, std::uint32_t nId, int nError, void* pPlayer) {
+    auto* pThis = static_cast<CCanberraSoundPlayer*>(pPlayer);
+    const std::lock_guard<std::mutex> guard(pThis->m_endMutex);
+    const auto it = pThis->m_playing.find(nId);
+    if (it == pThis->m_playing.end() || it->second != kStillPlaying) return;
+    it->second = nError;
+    pThis->m_cvEnded.notify_all();
+}
+
+void CCanberraSoundPlayer::Forget(std::uint32_t nId) {
+    const std::lock_guard<std::mutex> guard(m_endMutex);
+    m_playing.erase(nId);
 }
 
 void CCanberraSoundPlayer::Beep(BeepKind kind) {
@@ -103,6 +130,7 @@ ca_context* CCanberraSoundPlayer::Context() {
         if (pContext != nullptr) ca_context_destroy(pContext);
         return nullptr;
     }
+    KeepSoundDriversLoaded();
     m_pContext = pContext;
     return m_pContext;
 }

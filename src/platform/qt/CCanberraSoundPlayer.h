@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -36,12 +38,22 @@ private:
     // that starts after the program is still found; null when none answers.
     ca_context* Context();
     std::uint32_t NextId();
+    static void OnFinished(ca_context* pContext, std::uint32_t nId, int nError, void* pPlayer);
+    void Forget(std::uint32_t nId);
     static void Report(const char* pszWhat, int nError);
+
+    // Canberra's results are zero or negative.
+    static constexpr int kStillPlaying = 1;
 
     std::function<void()> m_fnFallbackBeep;
     std::mutex m_mutex;
     ca_context* m_pContext = nullptr;
     std::uint32_t m_nLastId = 0;
+    // Apart from m_mutex, which is held while canberra is called: canberra
+    // reports ends holding locks of its own.
+    std::mutex m_endMutex;
+    std::condition_variable m_cvEnded;
+    std::map<std::uint32_t, int> m_playing;  // sound id -> its result, or kStillPlaying
 };
 
 }  // namespace pelwick
