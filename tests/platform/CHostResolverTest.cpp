@@ -27,7 +27,12 @@ unsigned PortOf(const addrinfo& address) {
     return ntohs(reinterpret_cast<const sockaddr_in*>(address.ai_addr)->sin_port);
 }
 
-TEST(HostResolver, AddressesAreConvertedWithoutALookup) {
+class HostResolver : public ::testing::Test {
+protected:
+    CAbortSignal m_abort;  // never raised here
+};
+
+TEST_F(HostResolver, AddressesAreConvertedWithoutALookup) {
     struct Case {
         const char* pszHost;
         int nFamily;
@@ -41,7 +46,7 @@ TEST(HostResolver, AddressesAreConvertedWithoutALookup) {
                                    return EAI_FAIL;
                                });
         int nError = kSockNoError;
-        const CHostResolver::AddressList pList = resolver.Resolve(c.pszHost, 110, nError);
+        const CHostResolver::AddressList pList = resolver.Resolve(c.pszHost, 110, m_abort, nError);
         ASSERT_NE(pList, nullptr);
         EXPECT_EQ(pList->ai_family, c.nFamily);
         EXPECT_EQ(pList->ai_socktype, SOCK_STREAM);
@@ -50,7 +55,7 @@ TEST(HostResolver, AddressesAreConvertedWithoutALookup) {
     }
 }
 
-TEST(HostResolver, NamesAreLookedUpForStreamAddressesAtThePort) {
+TEST_F(HostResolver, NamesAreLookedUpForStreamAddressesAtThePort) {
     std::string strAskedHost;
     std::string strAskedService;
     int nAskedType = 0;
@@ -62,7 +67,7 @@ TEST(HostResolver, NamesAreLookedUpForStreamAddressesAtThePort) {
         return ::getaddrinfo("127.0.0.1", pszService, pHints, ppList);
     });
     int nError = kSockNoError;
-    const CHostResolver::AddressList pList = resolver.Resolve("mail.example.org", 995, nError);
+    const CHostResolver::AddressList pList = resolver.Resolve("mail.example.org", 995, m_abort, nError);
     ASSERT_NE(pList, nullptr);
     EXPECT_EQ(PortOf(*pList), 995u);
     EXPECT_EQ(strAskedHost, "mail.example.org");
@@ -70,7 +75,7 @@ TEST(HostResolver, NamesAreLookedUpForStreamAddressesAtThePort) {
     EXPECT_EQ(nAskedType, SOCK_STREAM);
 }
 
-TEST(HostResolver, FailedLookupsGiveTheirCode) {
+TEST_F(HostResolver, FailedLookupsGiveTheirCode) {
     struct Case {
         const char* pszHost;
         int nLookupResult;
@@ -88,12 +93,12 @@ TEST(HostResolver, FailedLookupsGiveTheirCode) {
                                [nLookupResult](const char*, const char*, const addrinfo*,
                                                addrinfo**) { return nLookupResult; });
         int nError = kSockNoError;
-        EXPECT_EQ(resolver.Resolve(c.pszHost, 110, nError), nullptr);
+        EXPECT_EQ(resolver.Resolve(c.pszHost, 110, m_abort, nError), nullptr);
         EXPECT_EQ(nError, c.nExpected);
     }
 }
 
-TEST(HostResolver, LookupThatDoesNotAnswerInTimeIsGivenUp) {
+TEST_F(HostResolver, LookupThatDoesNotAnswerInTimeIsGivenUp) {
     // Shared with the lookup thread, which outlives the call by design.
     auto pRelease = std::make_shared<std::promise<void>>();
     auto pReturned = std::make_shared<std::promise<void>>();
@@ -108,7 +113,7 @@ TEST(HostResolver, LookupThatDoesNotAnswerInTimeIsGivenUp) {
         return nResult;
     });
     int nError = kSockNoError;
-    EXPECT_EQ(resolver.Resolve("slow.example.org", 110, nError), nullptr);
+    EXPECT_EQ(resolver.Resolve("slow.example.org", 110, m_abort, nError), nullptr);
     EXPECT_EQ(nError, kSockETIMEDOUT);
 
     pRelease->set_value();

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,7 +139,7 @@ TEST(PosixSocket, AbortEndsTheWaitInProgressAndEveryCallAfterIt) {
         });
         char buffer[512];
         const bool bFailed = wait == Wait::Receive ? socket.Receive(buffer, sizeof buffer) == -1
-                                                   : !socket.StartTls(CTlsOptions{"localhost"});
+                                                   : !socket.StartTls(CTlsOptions{"localhost", ""});
         aborter.join();
         EXPECT_TRUE(bFailed);
         EXPECT_EQ(socket.GetLastError(), kSockECONNABORTED);
@@ -149,6 +151,37 @@ TEST(PosixSocket, AbortEndsTheWaitInProgressAndEveryCallAfterIt) {
         EXPECT_FALSE(socket.Connect("127.0.0.1", server.Port()));
         EXPECT_EQ(socket.GetLastError(), kSockECONNABORTED);
     }
+}
+
+// A name server that does not answer holds the connect in its lookup; an
+// abort ends that wait too, before the time-out.
+TEST(PosixSocket, AbortEndsANameLookupThatDoesNotAnswer) {
+    // Shared with the lookup thread, which outlives the connect by design.
+    auto pStarted = std::make_shared<std::promise<void>>();
+    auto pRelease = std::make_shared<std::promise<void>>();
+    auto pReturned = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = pRelease->get_future().share();
+    CHostResolver resolver(kPatientTimeout,
+                           [pStarted, released, pReturned](const char*, const char*,
+                                                           const addrinfo*, addrinfo**) {
+                               pStarted->set_value();
+                               released.wait();
+                               pReturned->set_value();
+                               return EAI_AGAIN;
+                           });
+    CPosixSocket socket(kPatientTimeout, std::move(resolver));
+    ASSERT_TRUE(socket.Create());
+    std::thread aborter([&socket, started = pStarted->get_future()] {
+        started.wait();
+        socket.Abort();
+    });
+    EXPECT_FALSE(socket.Connect("mail.example.org", 110));
+    aborter.join();
+    EXPECT_EQ(socket.GetLastError(), kSockECONNABORTED) << "not a time-out";
+
+    pRelease->set_value();
+    // Bounded: the lookup must be done before the test's objects go.
+    EXPECT_EQ(pReturned->get_future().wait_for(10s), std::future_status::ready);
 }
 
 void IgnoreSignal(int) {}

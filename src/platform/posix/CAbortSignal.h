@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/posix/CDeadline.h"
+
 namespace pelwick {
 
 // Raised from any thread, it ends the waits of one socket at once: a
@@ -18,6 +20,11 @@ public:
     // -1 when the system could not make one: then only waits that start
     // after the raise end early.
     int Descriptor() const { return m_nDescriptor; }
+
+    // Waits until one of the poll events is ready on the descriptor:
+    // kSockNoError then, kSockETIMEDOUT once the deadline passes first,
+    // kSockECONNABORTED once the signal is raised.
+    int WaitFor(int nDescriptor, short nEvents, const CDeadline& deadline) const;
 
 private:
     const int m_nDescriptor;

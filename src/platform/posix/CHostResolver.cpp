@@ -1,7 +1,11 @@
 #include "platform/posix/CHostResolver.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <string>
@@ -43,14 +47,17 @@ CHostResolver::AddressList Finished(int nResult, int nErrno, addrinfo* pList, in
 // Shared by the caller and the lookup thread; whichever lets go last frees it.
 struct CHostResolver::CLookupState {
     std::mutex mutex;
-    std::condition_variable done;
     bool bFinished = false;
     int nResult = 0;
     int nErrno = 0;
     addrinfo* pList = nullptr;  // untrusted: the name server's answer
+    // Readable once the lookup has finished: the caller polls it beside the
+    // abort signal.
+    const int nFinished = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     ~CLookupState() {
         if (pList) ::freeaddrinfo(pList);
+        if (nFinished >= 0) ::close(nFinished);
     }
 };
 
@@ -58,7 +65,7 @@ CHostResolver::CHostResolver(std::chrono::milliseconds timeout, LookupFunction l
     : m_timeout(timeout), m_lookup(std::move(lookup)) {}
 
 CHostResolver::AddressList CHostResolver::Resolve(const std::string& strHost, unsigned nPort,
-                                                  int& nError) const {
+                                                  const CAbortSignal& abort, int& nError) const {
     // No host set up yet: nothing to ask a name server about.
     if (strHost.empty()) {
         nError = kSockHOST_NOT_FOUND;
@@ -69,14 +76,19 @@ CHostResolver::AddressList CHostResolver::Resolve(const std::string& strHost, un
     addrinfo* pList = nullptr;
     const int nResult = ::getaddrinfo(strHost.c_str(), strService.c_str(), &hints, &pList);
     if (nResult != EAI_NONAME) return Finished(nResult, errno, pList, nError);
-    return LookUpName(strHost, strService, nError);
+    return LookUpName(strHost, strService, abort, nError);
 }
 
 CHostResolver::AddressList CHostResolver::LookUpName(const std::string& strHost,
                                                      const std::string& strService,
+                                                     const CAbortSignal& abort,
                                                      int& nError) const {
     const CDeadline deadline(m_timeout);
     auto pState = std::make_shared<CLookupState>();
+    if (pState->nFinished < 0) {
+        nError = kSockENOBUFS;
+        return NoAddresses();
+    }
     try {
         std::thread([pState, lookup = m_lookup, strHost, strService] {
             const addrinfo hints = StreamHints(0);
@@ -88,15 +100,17 @@ CHostResolver::AddressList CHostResolver::LookUpName(const std::string& strHost,
             pState->nErrno = nErrno;
             pState->pList = pList;
             pState->bFinished = true;
-            pState->done.notify_one();
+            const std::uint64_t nOne = 1;
+            (void)!::write(pState->nFinished, &nOne, sizeof nOne);
         }).detach();
     } catch (const std::system_error&) {
         nError = kSockENOBUFS;
         return NoAddresses();
     }
-    std::unique_lock<std::mutex> lock(pState->mutex);
-    if (!pState->done.wait_until(lock, deadline.When(), [&] { return pState->bFinished; })) {
-        nError = kSockETIMEDOUT;
+    const int nWait = abort.WaitFor(pState->nFinished, POLLIN, deadline);
+    const std::lock_guard<std::mutex> lock(pState->mutex);
+    if (nWait != kSockNoError || !pState->bFinished) {
+        nError = nWait != kSockNoError ? nWait : kSockETIMEDOUT;
         return NoAddresses();
     }
     addrinfo* pList = std::exchange(pState->pList, nullptr);

@@ -35,7 +35,7 @@ bool CPosixSocket::Connect(const std::string& strHost, unsigned nPort) {
     if (m_pStream) return Fail(kSockEISCONN);
     if (nPort == 0 || nPort > kMaxPort) return Fail(kSockEADDRNOTAVAIL);
     int nError = kSockNoError;
-    const CHostResolver::AddressList pAddresses = m_resolver.Resolve(strHost, nPort, nError);
+    const CHostResolver::AddressList pAddresses = m_resolver.Resolve(strHost, nPort, m_abort, nError);
     if (!pAddresses) return Fail(nError);
     nError = ConnectFirstReachable(pAddresses.get());
     if (nError != kSockNoError) return Fail(nError);

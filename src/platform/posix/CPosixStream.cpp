@@ -66,17 +66,7 @@ int CPosixStream::ConnectResult() const {
 }
 
 int CPosixStream::WaitFor(short nEvents, const CDeadline& deadline) const {
-    pollfd entries[2] = {{m_nDescriptor, nEvents, 0}, {m_abort.Descriptor(), POLLIN, 0}};
-    const nfds_t nEntries = m_abort.Descriptor() >= 0 ? 2 : 1;
-    for (;;) {
-        if (m_abort.IsRaised()) return kSockECONNABORTED;
-        const int nReady = ::poll(entries, nEntries, deadline.RemainingMs());
-        if (nReady == 0) return kSockETIMEDOUT;
-        if (nReady > 0 && entries[1].revents != 0) return kSockECONNABORTED;
-        // Errors and hang-ups count as ready: the next call reports them.
-        if (nReady > 0) return (entries[0].revents & POLLNVAL) ? kSockENOTSOCK : kSockNoError;
-        if (errno != EINTR) return MapSocketError(errno);
-    }
+    return m_abort.WaitFor(m_nDescriptor, nEvents, deadline);
 }
 
 int CPosixStream::SendSome(const char* pData, int nLength, int& nError) {
