@@ -684,9 +684,10 @@ int CPopSession::CheckMessageIdentity(CPopConnection& connection, const CMsgHead
     connection.SendCommand(Format("LIST", nNumber));
     const CReadResult listReply = connection.ReadLine();
     if (connection.IsErrorReply(listReply.strLine) || listReply.Failed()) return 0;
-    // A reply that states no size is no evidence that the message is the same.
+    // A reply that states no size is no evidence that the message is the same;
+    // nor is one whose last field stands in for a size it lacks.
     const std::string strListedSize = GetField(listReply.strLine, 2, ' ');
-    const bool bStatesSize = !strListedSize.empty() &&
+    const bool bStatesSize = HasField(listReply.strLine, 2, ' ') && !strListedSize.empty() &&
                              strListedSize.find_first_not_of("0123456789") == std::string::npos;
     if (!bStatesSize || ParseAtol(strListedSize) != record.m_nSize) {
         connection.Report("Message Not Deleted - msg size mismatch");
@@ -696,6 +697,7 @@ int CPopSession::CheckMessageIdentity(CPopConnection& connection, const CMsgHead
     connection.SendCommand(Format("UIDL", nNumber));
     const CReadResult uidReply = connection.ReadLine();
     if (uidReply.EmptyOrFailed() || uidReply.strLine[0] == '-' ||
+        !HasField(uidReply.strLine, 2, ' ') ||
         GetField(uidReply.strLine, 2, ' ') != record.m_strUid) {
         connection.Report("Message Not Deleted - msg id mismatch");
         return 0;

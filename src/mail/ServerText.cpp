@@ -17,17 +17,36 @@ std::size_t FindSeparator(std::string_view str, char chSeparator) {
     return std::string_view::npos;
 }
 
+// The line from the start of the n-th field on, or from the last field's
+// start when it has fewer; bReached tells which.
+std::string_view FromField(std::string_view strLine, int nField, char chSeparator,
+                           bool& bReached) {
+    std::string_view strRest = strLine;
+    bReached = true;
+    for (int i = 0; i < nField; ++i) {
+        const std::size_t nPos = FindSeparator(strRest, chSeparator);
+        if (nPos == std::string_view::npos) {
+            bReached = false;
+            break;
+        }
+        strRest.remove_prefix(nPos + 1);
+    }
+    return strRest;
+}
+
 }  // namespace
 
 std::string GetField(std::string_view strLine, int nField, char chSeparator) {
-    std::string_view strRest = strLine;
-    for (int i = 0; i < nField; ++i) {
-        const std::size_t nPos = FindSeparator(strRest, chSeparator);
-        if (nPos == std::string_view::npos) break;
-        strRest.remove_prefix(nPos + 1);
-    }
+    bool bReached = false;
+    const std::string_view strRest = FromField(strLine, nField, chSeparator, bReached);
     const std::size_t nEnd = FindSeparator(strRest, chSeparator);
     return std::string(nEnd == std::string_view::npos ? strRest : strRest.substr(0, nEnd));
+}
+
+bool HasField(std::string_view strLine, int nField, char chSeparator) {
+    bool bReached = false;
+    FromField(strLine, nField, chSeparator, bReached);
+    return bReached;
 }
 
 long ParseAtol(std::string_view strText) {

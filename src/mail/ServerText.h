@@ -10,6 +10,9 @@ namespace pelwick {
 // The n-th field (from 0) of a line split at the separator, CR and LF.
 // Asking beyond the last field gives the last field again.
 std::string GetField(std::string_view strLine, int nField, char chSeparator);
+// Whether the line has the n-th field, so that GetField gives that field and
+// not the last one again.
+bool HasField(std::string_view strLine, int nField, char chSeparator);
 
 // The number at the start of the text as the C library's atol reads it:
 // optional white space and sign, digits up to the first non-digit, 0 when

@@ -34,6 +34,23 @@ TEST(GetField, SplitsAtSeparatorCrAndLf) {
     }
 }
 
+TEST(HasField, OnlyFieldsTheLineHasAndNotTheLastAgain) {
+    struct Case {
+        const char* pszLine;
+        int nField;
+        bool bHas;
+    };
+    const Case cases[] = {
+        {"+OK 3 1240", 0, true}, {"+OK 3 1240", 2, true}, {"+OK 3 1240", 3, false},
+        {"1240", 2, false},      {"+OK 1240", 2, false},  {"", 0, true},
+        {"", 1, false},          {"a  ", 2, true},  // empty fields count
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasField(c.pszLine, c.nField, ' '), c.bHas)
+            << "line '" << c.pszLine << "' field " << c.nField;
+    }
+}
+
 TEST(ParseAtol, ReadsLikeAtolWithoutWrapping) {
     const std::pair<const char*, long> cases[] = {
         {"1234", 1234},      {"  42x", 42},    {"-7", -7},    {"+8", 8},
