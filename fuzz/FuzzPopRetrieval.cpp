@@ -1,6 +1,10 @@
 #include "CFuzzPopSession.h"
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
+#include "mail/ServerText.h"
+
+#include <algorithm>
+#include <string>
 
 namespace pelwick::fuzz {
 
@@ -15,14 +19,28 @@ void Retrieve(CFuzzPopSession& fuzz, const std::uint8_t* pData, std::size_t nSiz
               "every line of a message ends with CR LF");
 }
 
+// Whether one of the stream's lines is a "+OK" reply whose third field is
+// the value, as in "+OK 1 320".
+bool HasReplyStating(const std::string& strStream, const std::string& strValue) {
+    for (std::size_t nStart = 0; nStart < strStream.size();) {
+        const std::size_t nEnd = std::min(strStream.find("\r\n", nStart), strStream.size());
+        const std::string strLine = strStream.substr(nStart, nEnd - nStart);
+        if (GetField(strLine, 0, ' ') == "+OK" && HasField(strLine, 2, ' ') &&
+            GetField(strLine, 2, ' ') == strValue) {
+            return true;
+        }
+        nStart = nEnd + 2;
+    }
+    return false;
+}
+
 void Delete(CFuzzPopSession& fuzz, const std::uint8_t* pData, std::size_t nSize) {
     CReceiveScript script = CFuzzPopSession::LoggedInThen(pData, nSize);
     const std::string strStream = script.StreamLeft();
     fuzz.AddConnection(std::move(script));
     if (!fuzz.Session().DeleteMessage(0)) return;
-    FuzzCheck(strStream.find(" 320") != std::string::npos &&
-                  strStream.find(" uid-1") != std::string::npos,
-              "a deletion needs the size and the id of the scanned message");
+    FuzzCheck(HasReplyStating(strStream, "320") && HasReplyStating(strStream, "uid-1"),
+              "a deletion needs replies stating the size and the id of the scanned message");
 }
 
 }  // namespace

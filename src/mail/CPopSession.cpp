@@ -47,6 +47,13 @@ bool ForbidsRetry(std::string_view strReply) {
                        });
 }
 
+// strReply: untrusted. Whether it is a positive reply with the field in its
+// place, as "+OK 2 1260" has field 2; a short line's last field, which
+// GetField gives again, or a reply that is not "+OK" is no evidence of it.
+bool StatesField(const std::string& strReply, int nField) {
+    return GetField(strReply, 0, ' ') == "+OK" && HasField(strReply, nField, ' ');
+}
+
 }  // namespace
 
 CPopSession::CPopSession(ISocketFactory& socketFactory, CHostLockMap& hostLocks, IPause& pause)
@@ -684,10 +691,9 @@ int CPopSession::CheckMessageIdentity(CPopConnection& connection, const CMsgHead
     connection.SendCommand(Format("LIST", nNumber));
     const CReadResult listReply = connection.ReadLine();
     if (connection.IsErrorReply(listReply.strLine) || listReply.Failed()) return 0;
-    // A reply that states no size is no evidence that the message is the same;
-    // nor is one whose last field stands in for a size it lacks.
+    // A reply that states no size is no evidence that the message is the same.
     const std::string strListedSize = GetField(listReply.strLine, 2, ' ');
-    const bool bStatesSize = HasField(listReply.strLine, 2, ' ') && !strListedSize.empty() &&
+    const bool bStatesSize = StatesField(listReply.strLine, 2) && !strListedSize.empty() &&
                              strListedSize.find_first_not_of("0123456789") == std::string::npos;
     if (!bStatesSize || ParseAtol(strListedSize) != record.m_nSize) {
         connection.Report("Message Not Deleted - msg size mismatch");
@@ -696,8 +702,7 @@ int CPopSession::CheckMessageIdentity(CPopConnection& connection, const CMsgHead
     if (record.m_strUid.empty()) return 1;
     connection.SendCommand(Format("UIDL", nNumber));
     const CReadResult uidReply = connection.ReadLine();
-    if (uidReply.EmptyOrFailed() || uidReply.strLine[0] == '-' ||
-        !HasField(uidReply.strLine, 2, ' ') ||
+    if (uidReply.Failed() || !StatesField(uidReply.strLine, 2) ||
         GetField(uidReply.strLine, 2, ' ') != record.m_strUid) {
         connection.Report("Message Not Deleted - msg id mismatch");
         return 0;

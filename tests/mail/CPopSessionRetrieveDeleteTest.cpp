@@ -153,15 +153,25 @@ TEST_F(PopRetrieveDeleteTest, AnotherMessageAtTheSameNumberIsNeverDeleted) {
         {"LIST states no size", false,
          [](CScriptedServer& s) { s.Expect("LIST 1\r\n").Send("+OK\r\n").Expect("QUIT\r\n"); },
          "Message Not Deleted - msg size mismatch"},
-        // The size and the id are the third field: a shorter reply's last
-        // field is no stand-in for them.
+        // The size and the id are the third field of a "+OK" reply: a
+        // shorter reply's last field, or a reply that is not "+OK", is no
+        // evidence of them.
         {"LIST gives a bare number", false,
          [](CScriptedServer& s) { s.Expect("LIST 1\r\n").Send("1740\r\n").Expect("QUIT\r\n"); },
+         "Message Not Deleted - msg size mismatch"},
+        {"LIST answers without +OK", false,
+         [](CScriptedServer& s) { s.Expect("LIST 1\r\n").Send("+OKAY 1 1740\r\n").Expect("QUIT\r\n"); },
          "Message Not Deleted - msg size mismatch"},
         {"UIDL gives a bare id", true,
          [](CScriptedServer& s) {
              s.Expect("LIST 1\r\n").Send("+OK 1 1740\r\n").Expect("UIDL 1\r\n")
                  .Send("uid-a\r\n").Expect("QUIT\r\n");
+         },
+         "Message Not Deleted - msg id mismatch"},
+        {"UIDL answers without +OK", true,
+         [](CScriptedServer& s) {
+             s.Expect("LIST 1\r\n").Send("+OK 1 1740\r\n").Expect("UIDL 1\r\n")
+                 .Send("junk 1\nuid-a\r\n").Expect("QUIT\r\n");
          },
          "Message Not Deleted - msg id mismatch"},
         {"LIST refused", true,
