@@ -1,9 +1,7 @@
 #include "CFuzzPopSession.h"
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
-#include "mail/ServerText.h"
 
-#include <algorithm>
 #include <string>
 
 namespace pelwick::fuzz {
@@ -19,17 +17,18 @@ void Retrieve(CFuzzPopSession& fuzz, const std::uint8_t* pData, std::size_t nSiz
               "every line of a message ends with CR LF");
 }
 
-// Whether one of the stream's lines is a "+OK" reply whose third field is
-// the value, as in "+OK 1 320".
+// Whether the stream has "+OK", a field and the value, as "+OK 1 320" has
+// 320: what any line the client takes as stating the value must contain.
+// Fields part at a space or a bare LF; a CR always ends the line.
 bool HasReplyStating(const std::string& strStream, const std::string& strValue) {
-    for (std::size_t nStart = 0; nStart < strStream.size();) {
-        const std::size_t nEnd = std::min(strStream.find("\r\n", nStart), strStream.size());
-        const std::string strLine = strStream.substr(nStart, nEnd - nStart);
-        if (GetField(strLine, 0, ' ') == "+OK" && HasField(strLine, 2, ' ') &&
-            GetField(strLine, 2, ' ') == strValue) {
-            return true;
-        }
-        nStart = nEnd + 2;
+    const auto isInLineSeparator = [](char ch) { return ch == ' ' || ch == '\n'; };
+    for (std::size_t nAt = strStream.find("+OK"); nAt != std::string::npos;
+         nAt = strStream.find("+OK", nAt + 1)) {
+        std::size_t nPos = nAt + 3;
+        if (nPos >= strStream.size() || !isInLineSeparator(strStream[nPos])) continue;
+        nPos = strStream.find_first_of(" \r\n", nPos + 1);
+        if (nPos == std::string::npos || !isInLineSeparator(strStream[nPos])) continue;
+        if (strStream.compare(nPos + 1, strValue.size(), strValue) == 0) return true;
     }
     return false;
 }
