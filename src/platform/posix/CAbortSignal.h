@@ -6,8 +6,9 @@
 
 namespace pelwick {
 
-// Raised from any thread, it ends the waits of one socket at once: a
-// descriptor that every poll of the socket watches beside the connection.
+// Raised once, from any thread, its descriptor stays readable. It ends the
+// waits of one socket at once, every poll of the socket watching it beside
+// the connection; it also marks the end of a name lookup for its waiter.
 class CAbortSignal {
 public:
     CAbortSignal();

@@ -1,11 +1,8 @@
 #include "platform/posix/CHostResolver.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <string>
@@ -47,17 +44,15 @@ CHostResolver::AddressList Finished(int nResult, int nErrno, addrinfo* pList, in
 // Shared by the caller and the lookup thread; whichever lets go last frees it.
 struct CHostResolver::CLookupState {
     std::mutex mutex;
-    bool bFinished = false;
     int nResult = 0;
     int nErrno = 0;
     addrinfo* pList = nullptr;  // untrusted: the name server's answer
-    // Readable once the lookup has finished: the caller polls it beside the
-    // abort signal.
-    const int nFinished = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Raised by the lookup thread once the answer is in: its descriptor
+    // turns readable, so the caller polls it beside the abort signal.
+    CAbortSignal finished;
 
     ~CLookupState() {
         if (pList) ::freeaddrinfo(pList);
-        if (nFinished >= 0) ::close(nFinished);
     }
 };
 
@@ -85,7 +80,7 @@ CHostResolver::AddressList CHostResolver::LookUpName(const std::string& strHost,
                                                      int& nError) const {
     const CDeadline deadline(m_timeout);
     auto pState = std::make_shared<CLookupState>();
-    if (pState->nFinished < 0) {
+    if (pState->finished.Descriptor() < 0) {
         nError = kSockENOBUFS;
         return NoAddresses();
     }
@@ -99,20 +94,18 @@ CHostResolver::AddressList CHostResolver::LookUpName(const std::string& strHost,
             pState->nResult = nResult;
             pState->nErrno = nErrno;
             pState->pList = pList;
-            pState->bFinished = true;
-            const std::uint64_t nOne = 1;
-            (void)!::write(pState->nFinished, &nOne, sizeof nOne);
+            pState->finished.Raise();
         }).detach();
     } catch (const std::system_error&) {
         nError = kSockENOBUFS;
         return NoAddresses();
     }
-    const int nWait = abort.WaitFor(pState->nFinished, POLLIN, deadline);
-    const std::lock_guard<std::mutex> lock(pState->mutex);
-    if (nWait != kSockNoError || !pState->bFinished) {
-        nError = nWait != kSockNoError ? nWait : kSockETIMEDOUT;
+    const int nWait = abort.WaitFor(pState->finished.Descriptor(), POLLIN, deadline);
+    if (nWait != kSockNoError) {
+        nError = nWait;
         return NoAddresses();
     }
+    const std::lock_guard<std::mutex> lock(pState->mutex);
     addrinfo* pList = std::exchange(pState->pList, nullptr);
     return Finished(pState->nResult, pState->nErrno, pList, nError);
 }
